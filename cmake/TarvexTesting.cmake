@@ -1,0 +1,13 @@
+include(GoogleTest)
+find_package(GTest REQUIRED)
+
+# tarvex_add_gtest(<target> SOURCES <files...> LIBRARIES <libs...> [ENVIRONMENT <VAR=value...>] [LABELS <labels...>])
+# One GoogleTest executable, its cases registered with CTest one by one.
+function(tarvex_add_gtest target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES;ENVIRONMENT;LABELS" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${target}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}" LABELS "${ARG_LABELS}")
+endfunction()

@@ -1,0 +1,12 @@
+# Every target of ours gets the same warning set; warnings are errors unless TARVEX_WERROR is off.
+if(MSVC)
+  add_compile_options(/W4 /permissive-)
+  if(TARVEX_WERROR)
+    add_compile_options(/WX)
+  endif()
+else()
+  add_compile_options(-Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Woverloaded-virtual)
+  if(TARVEX_WERROR)
+    add_compile_options(-Werror)
+  endif()
+endif()

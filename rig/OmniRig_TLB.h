@@ -1,0 +1,82 @@
+#pragma once
+
+#include "rig/EventSink.h"
+#include "rig/RigInterfaces.h"
+#include "rig/ServerProvider.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tarvex {
+
+class TOmniRigXEventSink;
+
+// The program's one connection to the rig server: finds or starts it, subscribes to its events, dispatches
+// them to the attached handlers and hands out the engine interface every rig operation starts from.
+class TOmniRigX {
+public:
+    using TNotifyEvent = std::function<void(TOmniRigX& sender)>;
+    using TRigNumberEvent = std::function<void(TOmniRigX& sender, std::int32_t rigNumber)>;
+    using TParamsChangeEvent = std::function<void(TOmniRigX& sender, std::int32_t rigNumber, std::int32_t params)>;
+    using TCustomReplyEvent = std::function<void(TOmniRigX& sender, std::int32_t rigNumber,
+                                                 const RigVariant& command, const RigVariant& reply)>;
+
+    static constexpr const char* NotConnectedMessage =
+        "DefaultInterface is NULL. Component is not connected to Server. You must call 'Connect' or "
+        "'ConnectTo' before this operation";
+
+    explicit TOmniRigX(std::shared_ptr<IRigServerProvider> provider);
+    ~TOmniRigX();
+    TOmniRigX(const TOmniRigX&) = delete;
+    TOmniRigX& operator=(const TOmniRigX&) = delete;
+
+    // Running server first, else a new instance; subscribe; ask for the engine. Raises on failure.
+    void Connect();
+    // Cancels the subscription and releases the engine.
+    void Detach();
+    // The engine; connects first when not connected, and raises NotConnectedMessage if that gives nothing.
+    std::shared_ptr<IOmniRigX> DefaultInterface();
+    // DefaultInterface().Rig1(), fetched afresh for each operation.
+    std::shared_ptr<IRigX> Rig1() { return DefaultInterface()->Rig1(); }
+
+    // The sink the server raises events on; it outlives the wrapper as long as the server holds it.
+    std::shared_ptr<IRigEventSink> EventSink() const;
+
+    TNotifyEvent OnVisibleChange;
+    TRigNumberEvent OnRigTypeChange;
+    TRigNumberEvent OnStatusChange;
+    TParamsChangeEvent OnParamsChange;
+    TCustomReplyEvent OnCustomReply;
+
+private:
+    friend class TOmniRigXEventSink;
+    // Calls the handler of an event; arguments in declaration order.
+    void DispatchEvent(std::int32_t dispId, const std::vector<RigVariant>& args);
+
+    std::shared_ptr<IRigServerProvider> provider_;
+    std::shared_ptr<IRigServerObject> server_;
+    std::optional<std::uint32_t> cookie_;
+    std::shared_ptr<IOmniRigX> defaultInterface_;
+    std::shared_ptr<TOmniRigXEventSink> sink_;
+};
+
+// Receives the server's events for one TOmniRigX. Once detached from it, it still accepts event calls and
+// dispatches nothing.
+class TOmniRigXEventSink final : public IRigEventSink {
+public:
+    explicit TOmniRigXEventSink(TOmniRigX& owner) : owner_(&owner) {}
+
+    void Invoke(std::int32_t dispId, const DispatchArguments& arguments) override;
+    void DetachOwner() { owner_ = nullptr; }
+
+    // The arguments in declaration order; named positions honoured.
+    static std::vector<RigVariant> InDeclarationOrder(const DispatchArguments& arguments);
+
+private:
+    TOmniRigX* owner_;
+};
+
+} // namespace tarvex

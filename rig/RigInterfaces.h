@@ -1,0 +1,44 @@
+#pragma once
+
+#include "rig/RigVariant.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace tarvex {
+
+// One rig of the server. Reads return the state the server last saw; writes go to the radio and their
+// effect comes back later as ParamsChange. Every member raises RigError when the server reports a failure.
+class IRigX {
+public:
+    virtual ~IRigX() = default;
+
+    virtual std::int32_t FreqA() = 0; // Hz
+    virtual void SetFreqA(std::int32_t hz) = 0;
+    virtual std::int32_t FreqB() = 0; // Hz
+    virtual void SetFreqB(std::int32_t hz) = 0;
+    virtual std::int32_t Vfo() = 0; // parameter code
+    virtual void SetVfo(std::int32_t code) = 0;
+    virtual std::int32_t Split() = 0; // parameter code
+    virtual void SetSplit(std::int32_t code) = 0;
+    virtual std::int32_t Mode() = 0; // opaque, written back unchanged
+    virtual void SetMode(std::int32_t code) = 0;
+
+    // Sends raw CAT bytes; the answer arrives later as the CustomReply event.
+    // command and replyEnd hold byte arrays; replyLength is the expected answer length in bytes.
+    virtual void SendCustomCommand(const RigVariant& command, std::int32_t replyLength,
+                                   const RigVariant& replyEnd) = 0;
+};
+
+// The server's engine object.
+class IOmniRigX {
+public:
+    virtual ~IOmniRigX() = default;
+
+    // The first rig; the caller releases it when its operation ends.
+    virtual std::shared_ptr<IRigX> Rig1() = 0;
+    // true opens the server's own settings dialog.
+    virtual void SetDialogVisible(bool visible) = 0;
+};
+
+} // namespace tarvex

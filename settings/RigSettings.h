@@ -1,0 +1,58 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace tarvex {
+
+// The wattages of the seven power buttons, held as text and numbered 1 to 7.
+class PowerButtonValues {
+public:
+    static constexpr int Count = 7;
+
+    std::string& operator[](int button) { return values_.at(static_cast<std::size_t>(button - 1)); }
+    const std::string& operator[](int button) const { return values_.at(static_cast<std::size_t>(button - 1)); }
+
+    friend bool operator==(const PowerButtonValues&, const PowerButtonValues&) = default;
+
+private:
+    std::array<std::string, Count> values_{"100", "100", "100", "100", "100", "100", "100"};
+};
+
+// The process's one settings record; the member initialisers are the defaults of a missing file.
+struct RigSettings {
+    std::string SetHeader = "EX048";  // command header that sets power
+    std::string GetHeader = "EX048";  // command header that asks for power
+    std::string Terminator = ";";     // command terminator
+    std::int32_t StrLen = 9;          // expected answer length in bytes
+    bool Inverted = true;             // invert the split command while VFO B is active
+    PowerButtonValues PButton;        // whole watts, buttons 1 .. 7
+
+    friend bool operator==(const RigSettings&, const RigSettings&) = default;
+};
+
+// The main window's remembered place and on-top choice.
+struct WindowPlacement {
+    std::int32_t Left = 500;
+    std::int32_t Top = 200;
+    bool OnTop = false;
+
+    friend bool operator==(const WindowPlacement&, const WindowPlacement&) = default;
+};
+
+// Which rig server the rig link uses, and where rigctld listens.
+struct RigLinkSettings {
+#ifdef _WIN32
+    std::string Server = "omnirig";
+#else
+    std::string Server = "rigctld";
+#endif
+    std::string Host = "127.0.0.1";
+    std::int32_t Port = 4532;
+    std::int32_t PollMs = 250;
+
+    friend bool operator==(const RigLinkSettings&, const RigLinkSettings&) = default;
+};
+
+} // namespace tarvex
