@@ -1,0 +1,91 @@
+#include "power/TxPower.h"
+
+#include "power/ByteCodec.h"
+#include "settings/IntegerText.h"
+
+#include <string_view>
+
+namespace tarvex {
+
+namespace {
+
+// Removes the first occurrence of part from text, if any.
+void DeleteFirst(std::string& text, std::string_view part) {
+    if (const auto at = text.find(part); at != std::string::npos)
+        text.erase(at, part.size());
+}
+
+} // namespace
+
+TxPower::TxPower(const RigSettings& settings, IPowerPanel& panel)
+    : settings_(settings), panel_(panel),
+      showMessage_([&panel](const std::string& message) { panel.ShowMessage(message); }) {}
+
+void TxPower::SendCommand(TOmniRigX& rigLink, const std::string& text) const {
+    const RigVariant command = StrToVarArray(text, showMessage_);
+    const RigVariant replyEnd = StrToVarArray(settings_.Terminator, showMessage_);
+    rigLink.Rig1()->SendCustomCommand(command, settings_.StrLen, replyEnd);
+}
+
+void TxPower::AskTxPWR(TOmniRigX& rigLink) {
+    SendCommand(rigLink, settings_.GetHeader + settings_.Terminator);
+}
+
+void TxPower::SetTxPWR(TOmniRigX& rigLink, std::string value) {
+    if (txPWRValue_.empty())
+        return;
+    if (value.size() < txPWRValue_.size())
+        value.insert(0, txPWRValue_.size() - value.size(), '0');
+    SendCommand(rigLink, settings_.SetHeader + value + settings_.Terminator);
+    // Only a command that went out is read back.
+    panel_.SetDelayedAskTxPWRInterval(ReadBackDelayMs);
+}
+
+void TxPower::PowerButtonClick(TOmniRigX& rigLink, int button) {
+    SetTxPWR(rigLink, settings_.PButton[button]);
+}
+
+void TxPower::RigCustomReply(std::int32_t rigNumber, const RigVariant& command, const RigVariant& reply) {
+    if (rigNumber != 1)
+        return;
+    std::string sent = VarArrayToStr(command, showMessage_);
+    std::string answer = VarArrayToStr(reply, showMessage_);
+    DeleteFirst(sent, settings_.Terminator);
+    DeleteFirst(answer, settings_.Terminator);
+
+    // An empty command would match any answer.
+    const auto at = sent.empty() ? std::string::npos : answer.find(sent);
+    if (at == std::string::npos) {
+        panel_.SetDelayedAskTxPWRInterval(RetryDelayMs);
+        return;
+    }
+    answer.erase(at, sent.size());
+    if (answer == txPWRValue_)
+        return;
+    txPWRValue_ = std::move(answer);
+    ShowPowerMeter();
+    panel_.SetPowerBarHint(txPWRValue_ + " W");
+}
+
+void TxPower::ShowPowerMeter() {
+    const std::int32_t watts = StrToInt(txPWRValue_);
+    PlacePowerOnBar(watts, settings_.PButton, [this](int position) { panel_.SetPowerBarPosition(position); });
+}
+
+void TxPower::OnStartDelayedAskTxPWR(TOmniRigX& rigLink) {
+    // The timer is a one-shot; it is stopped even when the query fails, or every tick would send the
+    // failing query again and bring another error box.
+    try {
+        AskTxPWR(rigLink);
+    } catch (...) {
+        panel_.SetDelayedAskTxPWRInterval(0);
+        throw;
+    }
+    panel_.SetDelayedAskTxPWRInterval(0);
+}
+
+void TxPower::OnCustomValidTimer() {
+    panel_.SetDelayedAskTxPWRInterval(PollDelayMs);
+}
+
+} // namespace tarvex

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "power/ByteCodec.h"
+#include "power/PowerMeter.h"
+#include "rig/OmniRig_TLB.h"
+#include "settings/RigSettings.h"
+
+#include <cstdint>
+#include <string>
+
+namespace tarvex {
+
+// What the power logic drives on the main window.
+class IPowerPanel {
+public:
+    virtual ~IPowerPanel() = default;
+    // The window-timer rule: the interval it already has leaves it running, another restarts it, 0 stops it.
+    virtual void SetDelayedAskTxPWRInterval(int ms) = 0;
+    // The bar clamps to 0 .. TxPower::BarMaximum itself.
+    virtual void SetPowerBarPosition(int position) = 0;
+    virtual void SetPowerBarHint(const std::string& hint) = 0;
+    // The byte codec's message box.
+    virtual void ShowMessage(const std::string& message) = 0;
+};
+
+// Reads and sets the radio's transmit power with the raw CAT commands of the settings, and recognises the
+// answer by the command text inside it. The value found is kept as text, drawn on the power bar, and used
+// as the width the power buttons' wattages are zero-padded to.
+class TxPower {
+public:
+    static constexpr int BarMaximum = PowerBarMaximum;
+
+    // Polling and retry delays of the DelayedAskTxPWR timer, in ms.
+    static constexpr int PollDelayMs = 2;
+    static constexpr int ReadBackDelayMs = 200;
+    static constexpr int RetryDelayMs = 300;
+
+    TxPower(const RigSettings& settings, IPowerPanel& panel);
+
+    // Sends the power query GetHeader + Terminator.
+    void AskTxPWR(TOmniRigX& rigLink);
+    // Sends SetHeader + value + Terminator, value zero-padded to the width of the last reading, and reads
+    // the power back shortly after. Does nothing before the first reading.
+    void SetTxPWR(TOmniRigX& rigLink, std::string value);
+    // Button 1 .. 7.
+    void PowerButtonClick(TOmniRigX& rigLink, int button);
+    // The rig link's CustomReply handler.
+    void RigCustomReply(std::int32_t rigNumber, const RigVariant& command, const RigVariant& reply);
+    // Redraws the bar from the last reading; raises ConversionError when it or a button value is not a
+    // whole number.
+    void ShowPowerMeter();
+    // DelayedAskTxPWR's handler.
+    void OnStartDelayedAskTxPWR(TOmniRigX& rigLink);
+    // CustomValidTimer's handler.
+    void OnCustomValidTimer();
+
+    const std::string& TxPWRValue() const { return txPWRValue_; }
+
+private:
+    void SendCommand(TOmniRigX& rigLink, const std::string& text) const;
+
+    const RigSettings& settings_;
+    IPowerPanel& panel_;
+    ShowMessageFn showMessage_;
+    std::string txPWRValue_;
+};
+
+} // namespace tarvex
