@@ -1,0 +1,126 @@
+#include "settings/SettingsStore.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace tarvex {
+
+namespace {
+
+constexpr const char* PowerCmdSection = "PowerCMD";
+constexpr const char* SplitSection = "Split";
+constexpr const char* ButtonsSection = "PowerButtons";
+constexpr const char* PositionSection = "Position";
+constexpr const char* RigLinkSection = "RigLink";
+
+// The readout's keys come first in the file; the RigLink keys follow them.
+constexpr std::ptrdiff_t ReadoutKeyCount = 15;
+constexpr std::ptrdiff_t FirstButtonIndex = 5;
+
+std::string ButtonKey(int button) {
+    return "PButton" + std::to_string(button);
+}
+
+std::string BoolText(bool value) {
+    return value ? "1" : "0";
+}
+
+// Every key in the order it is written, with the records' values in file form.
+std::vector<IniEntry> FileForm(const RigSettings& settings, const WindowPlacement& placement,
+                               const RigLinkSettings& rigLink) {
+    std::vector<IniEntry> entries{
+        {PowerCmdSection, "SetHeader", settings.SetHeader},
+        {PowerCmdSection, "GetHeader", settings.GetHeader},
+        {PowerCmdSection, "Terminator", settings.Terminator},
+        {PowerCmdSection, "StrLen", std::to_string(settings.StrLen)},
+        {SplitSection, "Inverted", BoolText(settings.Inverted)},
+    };
+    for (int button = 1; button <= PowerButtonValues::Count; ++button)
+        entries.push_back({ButtonsSection, ButtonKey(button), settings.PButton[button]});
+    entries.insert(entries.end(), {
+                                      {PositionSection, "Left", std::to_string(placement.Left)},
+                                      {PositionSection, "Top", std::to_string(placement.Top)},
+                                      {PositionSection, "OnTop", BoolText(placement.OnTop)},
+                                      {RigLinkSection, "Server", rigLink.Server},
+                                      {RigLinkSection, "Host", rigLink.Host},
+                                      {RigLinkSection, "Port", std::to_string(rigLink.Port)},
+                                      {RigLinkSection, "PollMs", std::to_string(rigLink.PollMs)},
+                                  });
+    return entries;
+}
+
+std::string ReadText(const IniFile& ini, const char* section, const std::string& key,
+                     const std::string& fallback) {
+    return ini.ReadString(section, key).value_or(fallback);
+}
+
+} // namespace
+
+SettingsWriteError::SettingsWriteError(const std::filesystem::path& file)
+    : std::runtime_error("Unable to write to " + file.string()) {}
+
+SettingsStore::SettingsStore(std::filesystem::path file) : file_(std::move(file)) {}
+
+void SettingsStore::LoadSettings(RigSettings& settings, WindowPlacement& placement,
+                                 RigLinkSettings& rigLink) {
+    unreadAtLoad_.clear();
+    IniFile ini;
+    // A file that cannot be read gives the defaults, as a missing one does; saving then refuses to replace
+    // it.
+    ini.Load(file_);
+
+    const RigLinkSettings linkDefaults;
+    rigLink.Server = ReadText(ini, RigLinkSection, "Server", linkDefaults.Server);
+    rigLink.Host = ReadText(ini, RigLinkSection, "Host", linkDefaults.Host);
+    rigLink.Port = ini.ReadInteger(RigLinkSection, "Port", linkDefaults.Port);
+    rigLink.PollMs = ini.ReadInteger(RigLinkSection, "PollMs", linkDefaults.PollMs);
+
+    const RigSettings defaults;
+    settings.SetHeader = ReadText(ini, PowerCmdSection, "SetHeader", defaults.SetHeader);
+    settings.GetHeader = ReadText(ini, PowerCmdSection, "GetHeader", defaults.GetHeader);
+    settings.Terminator = ReadText(ini, PowerCmdSection, "Terminator", defaults.Terminator);
+    settings.StrLen = ini.ReadInteger(PowerCmdSection, "StrLen", defaults.StrLen);
+    settings.Inverted = ini.ReadBool(SplitSection, "Inverted", defaults.Inverted);
+
+    // Each button is compared with the next one as stored in the file, not with its corrected value.
+    for (int button = 1; button < PowerButtonValues::Count; ++button) {
+        settings.PButton[button] = ReadText(ini, ButtonsSection, ButtonKey(button), defaults.PButton[button]);
+        settings.PButton[button + 1] =
+            ReadText(ini, ButtonsSection, ButtonKey(button + 1), defaults.PButton[button + 1]);
+        try {
+            if (StrToInt(settings.PButton[button]) > StrToInt(settings.PButton[button + 1]))
+                settings.PButton[button] = settings.PButton[button + 1];
+        } catch (const ConversionError&) {
+            const auto entries = FileForm(settings, placement, rigLink);
+            const std::ptrdiff_t firstUnread = FirstButtonIndex + button + 1;
+            unreadAtLoad_.assign(std::next(entries.begin(), firstUnread),
+                                 std::next(entries.begin(), ReadoutKeyCount));
+            throw;
+        }
+    }
+
+    const WindowPlacement placementDefaults;
+    placement.Left = ini.ReadInteger(PositionSection, "Left", placementDefaults.Left);
+    placement.Top = ini.ReadInteger(PositionSection, "Top", placementDefaults.Top);
+    placement.OnTop = ini.ReadBool(PositionSection, "OnTop", placementDefaults.OnTop);
+}
+
+void SettingsStore::SaveSettings(const RigSettings& settings, const WindowPlacement& placement,
+                                 const RigLinkSettings& rigLink) const {
+    IniFile ini;
+    // Its comments and other keys are kept, so a file that cannot be read must not be replaced.
+    if (!ini.Load(file_))
+        throw SettingsWriteError(file_);
+    for (const IniEntry& entry : FileForm(settings, placement, rigLink)) {
+        const bool unchangedSinceFailedLoad =
+            std::find(unreadAtLoad_.begin(), unreadAtLoad_.end(), entry) != unreadAtLoad_.end();
+        if (unchangedSinceFailedLoad && ini.ReadString(entry.section, entry.key))
+            continue;
+        if (!ini.Write(entry))
+            throw SettingsWriteError(file_);
+    }
+    if (!ini.SaveReplacing(file_))
+        throw SettingsWriteError(file_);
+}
+
+} // namespace tarvex
