@@ -72,8 +72,8 @@ SEGMENTS = {
     ],
 }
 
-# Letters take their usual seven-segment forms (B as "b", a as "A", S as "5", O as "0"); i, l, z, "+" and
-# "!" use the centre column or a stroke of their own to stay readable.
+# Letters take their usual seven-segment forms (B as "b", a as "A", S as "5", O as "0");
+# i, l, z, "+" and "!" use the centre column or a stroke of their own to stay readable.
 CHARACTERS = {
     "0": "a b c d e f",
     "1": "b c",

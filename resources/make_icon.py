@@ -87,31 +87,33 @@ def lcd_text(text, left, baseline, em):
     for index, character in enumerate(text):
         origin = left + index * lcd.ADVANCE * scale
         for polygon in lcd.outline(character):
-            shapes.append(ConvexPolygon([(origin + x * scale, baseline - y * scale) for x, y in polygon]))
+            points = [(origin + x * scale, baseline - y * scale) for x, y in polygon]
+            shapes.append(ConvexPolygon(points))
     return shapes
 
 
-def rgba(hex_colour):
+def rgb(hex_colour):
     value = int(hex_colour, 16)
-    return ((value >> 16) & 255, (value >> 8) & 255, value & 255, 255)
+    return ((value >> 16) & 255, (value >> 8) & 255, value & 255)
 
 
-LIME = rgba("00FF00")
-METAL = rgba("A7ADB3")
+LIME = rgb("00FF00")
+METAL = rgb("A7ADB3")
 
 # Painted in order, each over the ones before.
 PICTURE = [
     (Line((186, 60), (222, 18), 7), METAL),  # antenna
     (Circle(222, 18, 8), METAL),
-    (RoundedRect(8, 52, 248, 220, 28), rgba("545B63")),  # cabinet and its front panel
-    (RoundedRect(14, 58, 242, 214, 23), rgba("2C3136")),
-    (RoundedRect(26, 74, 176, 152, 10), rgba("000000")),  # LCD
+    (RoundedRect(8, 52, 248, 220, 28), rgb("545B63")),  # cabinet and its front panel
+    (RoundedRect(14, 58, 242, 214, 23), rgb("2C3136")),
+    (RoundedRect(26, 74, 176, 152, 10), rgb("000000")),  # LCD
     *((shape, LIME) for shape in lcd_text("14.0", 36, 144, 80)),
     (Circle(211, 113, 27), METAL),  # tuning knob
-    (Circle(211, 113, 20), rgba("7A8189")),
-    (Circle(222, 102, 4.5), rgba("E8EAEC")),
-    *((RoundedRect(26 + 40 * n, 166, 56 + 40 * n, 194, 6), rgba("6B737C")) for n in range(4)),  # buttons
-    (Circle(211, 180, 8), rgba("FF3030")),  # transmit lamp
+    (Circle(211, 113, 20), rgb("7A8189")),
+    (Circle(222, 102, 4.5), rgb("E8EAEC")),
+    # four buttons under the LCD
+    *((RoundedRect(26 + 40 * n, 166, 56 + 40 * n, 194, 6), rgb("6B737C")) for n in range(4)),
+    (Circle(211, 180, 8), rgb("FF3030")),  # transmit lamp
 ]
 
 
@@ -119,13 +121,13 @@ def render(size):
     """The picture as size x size straight-alpha RGBA rows."""
     scale = size / CANVAS
     pixels = [[0.0, 0.0, 0.0, 0.0] for _ in range(size * size)]  # premultiplied
-    for shape, (red, green, blue, alpha) in PICTURE:
+    for shape, (red, green, blue) in PICTURE:
         left, top, right, bottom = (int(math.floor(v * scale)) for v in shape.bounds)
         for py in range(max(top - 1, 0), min(bottom + 2, size)):
             for px in range(max(left - 1, 0), min(right + 2, size)):
                 # Signed distance in pixels to coverage: a one-pixel ramp across the edge.
                 d = shape.distance((px + 0.5) / scale, (py + 0.5) / scale) * scale
-                cover = min(max(0.5 - d, 0.0), 1.0) * alpha / 255
+                cover = min(max(0.5 - d, 0.0), 1.0)
                 if cover:
                     pixel = pixels[py * size + px]
                     keep = 1.0 - cover
@@ -145,12 +147,14 @@ def render(size):
 
 def png(rows):
     def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+        checksum = zlib.crc32(kind + data)
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", checksum)
 
     size = len(rows)
     header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)  # 8-bit RGBA, no interlace
     image = zlib.compress(b"".join(b"\0" + row for row in rows), 9)
-    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", image) + chunk(b"IEND", b"")
+    signature = b"\x89PNG\r\n\x1a\n"
+    return signature + chunk(b"IHDR", header) + chunk(b"IDAT", image) + chunk(b"IEND", b"")
 
 
 def ico(images):
