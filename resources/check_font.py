@@ -13,7 +13,6 @@ from fontTools.ttLib import TTFont
 
 import lcd_segments as lcd
 
-FAMILY = "RigLCD_1"
 NAME_ID_FAMILY = 1
 
 
@@ -23,8 +22,8 @@ def check(path):
     problems = []
 
     family = font["name"].getDebugName(NAME_ID_FAMILY)
-    if family != FAMILY:
-        problems.append(f"family is {family!r}, the panel asks for {FAMILY!r}")
+    if family != lcd.FAMILY:
+        problems.append(f"family is {family!r}, the panel asks for {lcd.FAMILY!r}")
 
     cmap = font.getBestCmap()
     glyf = font["glyf"]

@@ -1,10 +1,11 @@
-"""Segment geometry of the RigLCD_1 font, shared by the font and the icon generators.
+"""Segment geometry of the RigLCD_1 font, shared by the font and the icon generators and the check.
 
 Coordinates are font units (1000 to the em), y pointing up, baseline at 0. Every glyph sits
 in the same cell, ADVANCE wide, and keeps its ink between 0 and ASCENT so that the fixed-size
 panel labels never clip it. Outlines are convex polygons, listed clockwise as TrueType wants.
 """
 
+FAMILY = "RigLCD_1"
 UNITS_PER_EM = 1000
 ADVANCE = 390
 ASCENT = 800
@@ -19,7 +20,7 @@ _HALF = STROKE // 2
 _X_LEFT, _X_RIGHT = LEFT + _HALF, RIGHT - _HALF  # centre lines of the vertical segments
 _X_CENTRE = (LEFT + RIGHT) // 2
 _Y_BOTTOM, _Y_TOP = BOTTOM + _HALF, TOP - _HALF  # centre lines of the horizontal segments
-_Y_MIDDLE = (BOTTOM + TOP) // 2
+MIDDLE = (BOTTOM + TOP) // 2  # centre line of the middle bar
 
 
 def _horizontal(x0, x1, y):
@@ -48,26 +49,26 @@ _Z_WIDTH = STROKE * 3 // 2
 # g and the centre column that a few letters need, the decimal dot and some single-purpose shapes.
 SEGMENTS = {
     "a": _horizontal(_X_LEFT + GAP, _X_RIGHT - GAP, _Y_TOP),
-    "b": _vertical(_X_RIGHT, _Y_MIDDLE + GAP, _Y_TOP - GAP),
-    "c": _vertical(_X_RIGHT, _Y_BOTTOM + GAP, _Y_MIDDLE - GAP),
+    "b": _vertical(_X_RIGHT, MIDDLE + GAP, _Y_TOP - GAP),
+    "c": _vertical(_X_RIGHT, _Y_BOTTOM + GAP, MIDDLE - GAP),
     "d": _horizontal(_X_LEFT + GAP, _X_RIGHT - GAP, _Y_BOTTOM),
-    "e": _vertical(_X_LEFT, _Y_BOTTOM + GAP, _Y_MIDDLE - GAP),
-    "f": _vertical(_X_LEFT, _Y_MIDDLE + GAP, _Y_TOP - GAP),
-    "g": _horizontal(_X_LEFT + GAP, _X_RIGHT - GAP, _Y_MIDDLE),
-    "centre-top": _vertical(_X_CENTRE, _Y_MIDDLE + GAP, _Y_TOP - GAP),
-    "centre-bottom": _vertical(_X_CENTRE, _Y_BOTTOM + GAP, _Y_MIDDLE - GAP),
+    "e": _vertical(_X_LEFT, _Y_BOTTOM + GAP, MIDDLE - GAP),
+    "f": _vertical(_X_LEFT, MIDDLE + GAP, _Y_TOP - GAP),
+    "g": _horizontal(_X_LEFT + GAP, _X_RIGHT - GAP, MIDDLE),
+    "centre-top": _vertical(_X_CENTRE, MIDDLE + GAP, _Y_TOP - GAP),
+    "centre-bottom": _vertical(_X_CENTRE, _Y_BOTTOM + GAP, MIDDLE - GAP),
     "dot": _square(_X_CENTRE, BOTTOM, _DOT),
-    "i-dot": _square(_X_CENTRE, (_Y_MIDDLE + _Y_TOP) // 2 - _DOT // 2, _DOT),
+    "i-dot": _square(_X_CENTRE, (MIDDLE + _Y_TOP) // 2 - _DOT // 2, _DOT),
     "bang": _vertical(_X_CENTRE, BOTTOM + _DOT + 2 * GAP, _Y_TOP - GAP),
-    "plus-left": _horizontal(_X_CENTRE - _PLUS_ARM, _X_CENTRE - GAP, _Y_MIDDLE),
-    "plus-right": _horizontal(_X_CENTRE + GAP, _X_CENTRE + _PLUS_ARM, _Y_MIDDLE),
-    "plus-up": _vertical(_X_CENTRE, _Y_MIDDLE + GAP, _Y_MIDDLE + _PLUS_ARM),
-    "plus-down": _vertical(_X_CENTRE, _Y_MIDDLE - _PLUS_ARM, _Y_MIDDLE - GAP),
+    "plus-left": _horizontal(_X_CENTRE - _PLUS_ARM, _X_CENTRE - GAP, MIDDLE),
+    "plus-right": _horizontal(_X_CENTRE + GAP, _X_CENTRE + _PLUS_ARM, MIDDLE),
+    "plus-up": _vertical(_X_CENTRE, MIDDLE + GAP, MIDDLE + _PLUS_ARM),
+    "plus-down": _vertical(_X_CENTRE, MIDDLE - _PLUS_ARM, MIDDLE - GAP),
     # The stroke of "z", from under the right end of g down to the left end of d.
     "z-stroke": [
         (LEFT, _Y_BOTTOM + _HALF + GAP),
-        (RIGHT - _Z_WIDTH, _Y_MIDDLE - _HALF - GAP),
-        (RIGHT, _Y_MIDDLE - _HALF - GAP),
+        (RIGHT - _Z_WIDTH, MIDDLE - _HALF - GAP),
+        (RIGHT, MIDDLE - _HALF - GAP),
         (LEFT + _Z_WIDTH, _Y_BOTTOM + _HALF + GAP),
     ],
 }

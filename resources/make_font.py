@@ -18,7 +18,6 @@ from fontTools.pens.ttGlyphPen import TTGlyphPen
 import check_font
 import lcd_segments as lcd
 
-FAMILY = "RigLCD_1"
 STYLE = "Bold"  # the panel asks for bold; a bold face avoids synthetic emboldening
 VERSION = "1.000"
 # Fixed creation time so that rebuilding does not change the file.
@@ -82,12 +81,12 @@ def build():
     builder.setupNameTable(
         {
             "copyright": "Copyright (c) the Tarvex authors",
-            "familyName": FAMILY,
+            "familyName": lcd.FAMILY,
             "styleName": STYLE,
-            "uniqueFontIdentifier": f"Tarvex: {FAMILY} {STYLE}: {VERSION}",
-            "fullName": f"{FAMILY} {STYLE}",
+            "uniqueFontIdentifier": f"Tarvex: {lcd.FAMILY} {STYLE}: {VERSION}",
+            "fullName": f"{lcd.FAMILY} {STYLE}",
             "version": f"Version {VERSION}",
-            "psName": f"{FAMILY}-{STYLE}",
+            "psName": f"{lcd.FAMILY}-{STYLE}",
             "licenseDescription": "MIT License",
         }
     )
@@ -105,10 +104,10 @@ def build():
         sTypoLineGap=0,
         usWinAscent=lcd.ASCENT,
         usWinDescent=lcd.DESCENT,
-        sxHeight=lcd.SEGMENTS["g"][1][1],
+        sxHeight=lcd.MIDDLE + lcd.STROKE // 2,  # top of the middle bar, where n, o, r, u end
         sCapHeight=lcd.TOP,
         yStrikeoutSize=lcd.STROKE,
-        yStrikeoutPosition=lcd.SEGMENTS["g"][0][1],
+        yStrikeoutPosition=lcd.MIDDLE,
     )
     builder.setupPost(isFixedPitch=1, underlinePosition=0, underlineThickness=lcd.STROKE // 2)
     return builder
