@@ -1,0 +1,221 @@
+#include "power/TxPower.h"
+
+#include "rig/RigError.h"
+#include "settings/IntegerText.h"
+#include "tests/support/TestRigServer.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace tarvex {
+namespace {
+
+using test::TestRigServer;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
+
+// Records what the power logic does to the window.
+class RecordingPanel final : public IPowerPanel {
+public:
+    void SetDelayedAskTxPWRInterval(int ms) override { intervals.push_back(ms); }
+    void SetPowerBarPosition(int position) override { positions.push_back(position); }
+    void SetPowerBarHint(const std::string& hint) override { hints.push_back(hint); }
+    void ShowMessage(const std::string& message) override { messages.push_back(message); }
+
+    void Clear() { *this = RecordingPanel(); }
+
+    std::vector<int> intervals;
+    std::vector<int> positions;
+    std::vector<std::string> hints;
+    std::vector<std::string> messages;
+};
+
+class TxPowerTest : public ::testing::Test {
+protected:
+    TxPowerTest() {
+        link.OnCustomReply = [this](TOmniRigX&, std::int32_t rigNumber, const RigVariant& command,
+                                    const RigVariant& reply) {
+            power.RigCustomReply(rigNumber, command, reply);
+        };
+        link.Connect();
+    }
+
+    // The radio answers the last command sent, the server echoing that command.
+    bool Answer(const std::string& reply, std::int32_t rigNumber = 1) {
+        return server->RaiseCustomReply(rigNumber, server->sentCommands.back().command,
+                                        RigVariant::ByteArray(reply));
+    }
+
+    // A first power reading, after which the records start afresh.
+    void ReadPower(const std::string& value) {
+        power.AskTxPWR(link);
+        Answer(settings.GetHeader + value + settings.Terminator);
+        ASSERT_EQ(power.TxPWRValue(), value);
+        panel.Clear();
+        server->sentCommands.clear();
+    }
+
+    void ExpectSent(const std::string& command) {
+        ASSERT_EQ(server->sentCommands.size(), 1u);
+        const auto& sent = server->sentCommands.front();
+        EXPECT_EQ(sent.command, RigVariant::ByteArray(command));
+        EXPECT_EQ(sent.replyLength, 9);
+        EXPECT_EQ(sent.replyEnd, RigVariant::ByteArray(";"));
+    }
+
+    std::shared_ptr<TestRigServer> server = std::make_shared<TestRigServer>();
+    TOmniRigX link{server};
+    RigSettings settings;
+    RecordingPanel panel;
+    TxPower power{settings, panel};
+};
+
+TEST_F(TxPowerTest, QueryIsHeaderAndTerminatorWithAnswerLengthAndEnd) {
+    power.AskTxPWR(link);
+    ExpectSent("EX048;");
+    EXPECT_THAT(server->calls, ElementsAre("SendCustomCommand"));
+}
+
+TEST_F(TxPowerTest, DelayTimerSendsTheQueryAndStopsItself) {
+    power.OnStartDelayedAskTxPWR(link);
+    ExpectSent("EX048;");
+    EXPECT_THAT(panel.intervals, ElementsAre(0));
+}
+
+TEST_F(TxPowerTest, DelayTimerStopsItselfAlsoWhenTheQueryFails) {
+    server->FailOn("SendCustomCommand");
+    EXPECT_THROW(power.OnStartDelayedAskTxPWR(link), RigError);
+    EXPECT_THAT(panel.intervals, ElementsAre(0));
+}
+
+TEST_F(TxPowerTest, PollTimerArmsTheDelayAtTwoMilliseconds) {
+    power.OnCustomValidTimer();
+    EXPECT_THAT(panel.intervals, ElementsAre(2));
+}
+
+struct PaddingCase {
+    const char* value;
+    const char* sent;
+};
+
+void PrintTo(const PaddingCase& paddingCase, std::ostream* out) {
+    *out << '"' << paddingCase.value << '"';
+}
+
+class SetTxPWRTest : public TxPowerTest, public ::testing::WithParamInterface<PaddingCase> {};
+
+TEST_P(SetTxPWRTest, PadsToTheReadingsWidthAndReadsBack) {
+    ReadPower("050");
+    power.SetTxPWR(link, GetParam().value);
+    ExpectSent(GetParam().sent);
+    EXPECT_THAT(panel.intervals, ElementsAre(200));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SetTxPWRTest,
+                         ::testing::Values(PaddingCase{"5", "EX048005;"}, PaddingCase{"100", "EX048100;"},
+                                           PaddingCase{"1000", "EX0481000;"}, PaddingCase{"", "EX048000;"}));
+
+TEST_F(TxPowerTest, SetTxPWRDoesNothingBeforeTheFirstReading) {
+    power.SetTxPWR(link, "5");
+    EXPECT_THAT(server->calls, IsEmpty());
+    EXPECT_THAT(panel.intervals, IsEmpty());
+}
+
+TEST_F(TxPowerTest, FailingSetSchedulesNoReadBack) {
+    ReadPower("050");
+    server->FailOn("SendCustomCommand");
+    EXPECT_THROW(power.SetTxPWR(link, "5"), RigError);
+    EXPECT_THAT(panel.intervals, IsEmpty());
+}
+
+TEST_F(TxPowerTest, PowerButtonSetsItsWattage) {
+    settings.PButton[3] = "20";
+    ReadPower("050");
+    power.PowerButtonClick(link, 3);
+    ExpectSent("EX048020;");
+}
+
+struct ReplyCase {
+    const char* name;
+    const char* getHeader;
+    std::int32_t rigNumber;
+    const char* reply;
+    const char* value;
+    std::vector<std::string> hints;
+    std::vector<int> intervals;
+};
+
+void PrintTo(const ReplyCase& replyCase, std::ostream* out) {
+    *out << replyCase.name;
+}
+
+const ReplyCase ReplyCases[] = {
+    {"MatchingAnswer", "EX048", 1, "EX048050;", "050", {"050 W"}, {}},
+    {"ErrorAnswerAsksAgain", "EX048", 1, "?;", "", {}, {300}},
+    {"EmptyAnswerAsksAgain", "EX048", 1, "", "", {}, {300}},
+    {"EmptyHeaderMatchesNothing", "", 1, "050;", "", {}, {300}},
+    {"OtherRigIgnored", "EX048", 2, "EX048050;", "", {}, {}},
+};
+
+class RigCustomReplyTest : public TxPowerTest, public ::testing::WithParamInterface<ReplyCase> {};
+
+TEST_P(RigCustomReplyTest, TakesTheValueAfterTheCommandText) {
+    settings.GetHeader = GetParam().getHeader;
+    power.AskTxPWR(link);
+    Answer(GetParam().reply, GetParam().rigNumber);
+    EXPECT_EQ(power.TxPWRValue(), GetParam().value);
+    EXPECT_THAT(panel.hints, ElementsAreArray(GetParam().hints));
+    EXPECT_THAT(panel.intervals, ElementsAreArray(GetParam().intervals));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RigCustomReplyTest, ::testing::ValuesIn(ReplyCases));
+
+TEST_F(TxPowerTest, SameValueAgainChangesNothing) {
+    ReadPower("050");
+    power.AskTxPWR(link);
+    Answer("EX048050;");
+    EXPECT_THAT(panel.positions, IsEmpty());
+    EXPECT_THAT(panel.hints, IsEmpty());
+    EXPECT_THAT(panel.intervals, IsEmpty());
+}
+
+TEST_F(TxPowerTest, ValueThatIsNoNumberIsKeptWithoutHintAndEndsTheHandler) {
+    power.AskTxPWR(link);
+    EXPECT_FALSE(Answer("EX048abc;"));
+    EXPECT_THAT(server->handlerErrors, ElementsAre("'abc' is not a valid integer value"));
+    EXPECT_EQ(power.TxPWRValue(), "abc");
+    EXPECT_THAT(panel.positions, IsEmpty());
+    EXPECT_THAT(panel.hints, IsEmpty());
+}
+
+TEST_F(TxPowerTest, BarFollowsTheReadingAndTheButtonValues) {
+    const char* spread[] = {"5", "10", "20", "40", "60", "80", "100"};
+    for (int button = 1; button <= PowerButtonValues::Count; ++button)
+        settings.PButton[button] = spread[button - 1];
+    power.AskTxPWR(link);
+    Answer("EX048050;");
+    ASSERT_FALSE(panel.positions.empty());
+    EXPECT_EQ(panel.positions.back(), 6426);
+
+    // The settings dialog's Ok redraws the bar with the buttons as edited.
+    settings.PButton = PowerButtonValues();
+    power.ShowPowerMeter();
+    EXPECT_EQ(panel.positions.back(), 700);
+}
+
+TEST_F(TxPowerTest, BarBeforeTheFirstReadingRaisesAndStaysPut) {
+    try {
+        power.ShowPowerMeter();
+        FAIL() << "no error raised";
+    } catch (const ConversionError& error) {
+        EXPECT_STREQ(error.what(), "'' is not a valid integer value");
+    }
+    EXPECT_THAT(panel.positions, IsEmpty());
+}
+
+} // namespace
+} // namespace tarvex
