@@ -1,0 +1,64 @@
+#include "rig/rigctld/RigStateCodes.h"
+
+#include "rig/ParamCodes.h"
+
+#include <array>
+
+namespace tarvex {
+
+namespace {
+
+// Appending is fine; reordering would change the meaning of codes a caller may hold.
+constexpr std::array<std::string_view, 39> ModeNames{
+    "USB",    "LSB",    "CW",    "CWR",     "AM",      "FM",     "WFM",    "RTTY",   "RTTYR", "AMS",
+    "PKTLSB", "PKTUSB", "PKTFM", "ECSSUSB", "ECSSLSB", "FAX",    "SAM",    "SAL",    "SAH",   "DSB",
+    "FMN",    "PKTAM",  "P25",   "D-STAR",  "DPMR",    "NXDNVN", "NXDN-N", "DCR",    "AMN",   "PSK",
+    "PSKR",   "DD",     "C4FM",  "PKTFMN",  "SPEC",    "CWN",    "IQ",     "ISBUSB", "ISBLSB"};
+
+constexpr std::int32_t IndexBits = 8;
+constexpr std::int32_t IndexMask = (1 << IndexBits) - 1;
+constexpr std::int32_t MaxPassbandHz = (1 << (31 - IndexBits)) - 1;
+
+} // namespace
+
+RigVfo OtherVfo(RigVfo vfo) {
+    return vfo == RigVfo::A ? RigVfo::B : RigVfo::A;
+}
+
+std::string_view VfoName(RigVfo vfo) {
+    return vfo == RigVfo::A ? "VFOA" : "VFOB";
+}
+
+std::optional<RigVfo> ParseVfoName(std::string_view name) {
+    if (name == "VFOA" || name == "Main" || name == "MainA")
+        return RigVfo::A;
+    if (name == "VFOB" || name == "Sub" || name == "MainB")
+        return RigVfo::B;
+    return std::nullopt;
+}
+
+std::int32_t VfoPairCode(RigVfo rx, bool split, RigVfo tx) {
+    const RigVfo transmit = split ? tx : rx;
+    if (rx == RigVfo::A)
+        return transmit == RigVfo::A ? PM_VFOAA : PM_VFOAB;
+    return transmit == RigVfo::A ? PM_VFOBA : PM_VFOBB;
+}
+
+std::int32_t EncodeMode(const RigMode& mode) {
+    std::int32_t index = 0;
+    for (std::size_t i = 0; i < ModeNames.size(); ++i)
+        if (ModeNames[i] == mode.name)
+            index = static_cast<std::int32_t>(i + 1);
+    const std::int32_t passband =
+        mode.passbandHz < 0 || mode.passbandHz > MaxPassbandHz ? 0 : mode.passbandHz;
+    return (passband << IndexBits) | index;
+}
+
+std::optional<RigMode> DecodeMode(std::int32_t code) {
+    const std::int32_t index = code & IndexMask;
+    if (code < 0 || index == 0 || index > static_cast<std::int32_t>(ModeNames.size()))
+        return std::nullopt;
+    return RigMode{std::string(ModeNames[static_cast<std::size_t>(index - 1)]), code >> IndexBits};
+}
+
+} // namespace tarvex

@@ -1,0 +1,94 @@
+#include "rig/rigctld/RigctldCommands.h"
+
+#include "rig/RigError.h"
+
+#include <cstdio>
+
+namespace tarvex {
+
+namespace {
+
+// Longer than any CAT command; well inside what rigctld reads as one argument.
+constexpr std::size_t MaxRawCommandLength = 256;
+
+bool CarriesSafely(char byte) {
+    const auto value = static_cast<unsigned char>(byte);
+    return value > 0x20 && value < 0x7f && byte != '\\';
+}
+
+std::string Hex(char byte) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(static_cast<unsigned char>(byte)));
+    return text;
+}
+
+} // namespace
+
+std::string RigctldCommands::Target(RigVfo vfo) const {
+    return vfoArguments_ ? std::string(VfoName(vfo)) + " " : std::string();
+}
+
+std::string RigctldCommands::GetSplit() const {
+    return vfoArguments_ ? "+s currVFO" : "+s";
+}
+
+std::string RigctldCommands::GetMode() const {
+    return vfoArguments_ ? "+m currVFO" : "+m";
+}
+
+FrequencyQuery RigctldCommands::GetFrequency(RigVfo vfo) const {
+    // Without VFO arguments only \get_vfo_info reads a VFO other than the current one without selecting it.
+    if (vfoArguments_)
+        return {"+f " + std::string(VfoName(vfo)), "Frequency"};
+    return {"+\\get_vfo_info " + std::string(VfoName(vfo)), "Freq"};
+}
+
+std::string RigctldCommands::SetVfo(RigVfo vfo) const {
+    return "+V " + std::string(VfoName(vfo));
+}
+
+std::vector<std::string> RigctldCommands::SetFrequency(RigVfo target, RigVfo current, std::int32_t hz) const {
+    const std::string write = "+F " + Target(target) + std::to_string(hz);
+    if (vfoArguments_ || target == current)
+        return {write};
+    return {SetVfo(target), write, SetVfo(current)};
+}
+
+std::string RigctldCommands::SetSplit(bool on, RigVfo rx, RigVfo tx) const {
+    return "+S " + Target(rx) + (on ? "1 " : "0 ") + std::string(VfoName(tx));
+}
+
+std::string RigctldCommands::SetMode(const RigMode& mode, RigVfo current) const {
+    return "+M " + Target(current) + mode.name + " " + std::to_string(mode.passbandHz);
+}
+
+std::string RigctldCommands::SendRaw(std::string_view command, std::int32_t replyLength,
+                                     std::string_view replyEnd) {
+    if (command.empty())
+        throw RigError("The raw command is empty");
+    if (command.size() > MaxRawCommandLength)
+        throw RigError("The raw command is longer than " + std::to_string(MaxRawCommandLength) + " bytes");
+    for (std::size_t i = 0; i < command.size(); ++i)
+        if (!CarriesSafely(command[i]))
+            throw RigError("The raw command holds byte " + Hex(command[i]) + " at position " +
+                           std::to_string(i) +
+                           ", which rigctld cannot pass on (spaces, line breaks, control bytes, backslashes "
+                           "and non-ASCII bytes are refused)");
+
+    std::string replyArgument;
+    if (!replyEnd.empty()) {
+        // A digit would be read as a reply length.
+        if (replyEnd.size() != 1 || !CarriesSafely(replyEnd.front()) ||
+            (replyEnd.front() >= '0' && replyEnd.front() <= '9'))
+            throw RigError("rigctld cannot end a raw reply at \"" + std::string(replyEnd) +
+                           "\": the reply end must be one printable byte other than a digit or backslash");
+        replyArgument = std::string(replyEnd);
+    } else if (replyLength >= 0) {
+        replyArgument = std::to_string(replyLength);
+    } else {
+        throw RigError("The raw reply length " + std::to_string(replyLength) + " is negative");
+    }
+    return "+W " + std::string(command) + " " + replyArgument;
+}
+
+} // namespace tarvex

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "rig/rigctld/RigStateCodes.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarvex {
+
+// A frequency query and the reply field that carries the answer.
+struct FrequencyQuery {
+    std::string line;
+    std::string field;
+};
+
+// The command lines (without their line break) sent to one rigctld. Every command but \chk_vfo asks for
+// extended replies ('+') so that each answer ends with an RPRT line. When rigctld runs with VFO arguments
+// (--vfo), commands that act on a VFO name it; otherwise they act on rigctld's current VFO.
+class RigctldCommands {
+public:
+    explicit RigctldCommands(bool vfoArguments) : vfoArguments_(vfoArguments) {}
+
+    static std::string CheckVfoMode() { return "+\\chk_vfo"; }
+
+    std::string GetVfo() const { return "+v"; }
+    std::string GetSplit() const;
+    std::string GetMode() const;
+    FrequencyQuery GetFrequency(RigVfo vfo) const;
+
+    std::string SetVfo(RigVfo vfo) const;
+    // Sets the frequency of target while current is rigctld's current VFO; without VFO arguments that
+    // means selecting target around the write.
+    std::vector<std::string> SetFrequency(RigVfo target, RigVfo current, std::int32_t hz) const;
+    std::string SetSplit(bool on, RigVfo rx, RigVfo tx) const;
+    std::string SetMode(const RigMode& mode, RigVfo current) const;
+
+    // rigctld's raw command: W <bytes> <reply end byte | reply length>. The bytes travel inside one
+    // space-separated argument of a text line, so anything that would end or split that argument or that
+    // rigctld decodes (line breaks, spaces, other control bytes, backslashes, non-ASCII bytes) is refused
+    // with RigError rather than sent: no escape exists that rigctld turns back into those bytes.
+    static std::string SendRaw(std::string_view command, std::int32_t replyLength, std::string_view replyEnd);
+
+private:
+    // "VFOA " in front of the arguments when rigctld wants a VFO argument.
+    std::string Target(RigVfo vfo) const;
+
+    bool vfoArguments_;
+};
+
+} // namespace tarvex

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "rig/RigInterfaces.h"
+#include "rig/ServerProvider.h"
+#include "settings/RigSettings.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace tarvex {
+
+class RigctldServer;
+
+// Bits of ParamsChange(1, params) raised by the rigctld server: the two frequency bits and the mode bit
+// mark a change; when the VFO pair or split changed, the new pair code (PM_VFOAA ... PM_VFOBB) or split
+// code (PM_SPLITON / PM_SPLITOFF) is or-ed in.
+inline constexpr std::int32_t RigctldParamFreqA = 0x4;
+inline constexpr std::int32_t RigctldParamFreqB = 0x8;
+inline constexpr std::int32_t RigctldParamMode = 0x20000000;
+
+// Where TOmniRigX finds the rigctld server: one per program, owning the one server object.
+class RigctldServerProvider : public IRigServerProvider {
+public:
+    explicit RigctldServerProvider(RigLinkSettings settings);
+    ~RigctldServerProvider() override;
+    RigctldServerProvider(const RigctldServerProvider&) = delete;
+    RigctldServerProvider& operator=(const RigctldServerProvider&) = delete;
+
+    // The already-connected server, or nullptr.
+    std::shared_ptr<IRigServerObject> GetActiveObject() override;
+    // Connects (the one blocking connect, bounded to about 3 s); raises RigError(NotReachableMessage) when
+    // rigctld does not answer.
+    std::shared_ptr<IRigServerObject> CreateInstance() override;
+    // "rigctld is not reachable at HOST:PORT"
+    static std::string NotReachableMessage(const RigLinkSettings& settings);
+    // New host, port or poll interval: the link drops and comes back, with the usual StatusChange events.
+    void Reconnect(const RigLinkSettings& settings);
+    const RigLinkSettings& Settings() const { return settings_; }
+
+    // SetDialogVisible(true) on the engine calls it.
+    std::function<void()> OnDialogRequested;
+
+private:
+    RigLinkSettings settings_;
+    std::shared_ptr<RigctldServer> server_;
+};
+
+} // namespace tarvex
