@@ -1,0 +1,74 @@
+#pragma once
+
+#include "settings/RigSettings.h"
+#include "settings/dialog/ReportErrors.h"
+
+#include <QDialog>
+#include <array>
+#include <functional>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace tarvex {
+
+// The settings dialog: edits the power command, the split inversion and the power-button wattages of the
+// shared settings record, in memory only. It is not modal and is hidden, not destroyed, when closed; every
+// showing reloads the fields from the record.
+class TForm2 : public QDialog {
+    Q_OBJECT
+
+public:
+    // `showPowerMeter` recomputes the panel's power bar after Ok; `reportError` shows an error that an input
+    // handler raised. Both must be callable.
+    TForm2(RigSettings& settings, std::function<void()> showPowerMeter, ErrorReporter reportError,
+           QWidget* parent = nullptr);
+
+    // Shows the dialog, or only brings it forward when it is already shown.
+    void Present();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateControls();
+    void SetTabOrder();
+
+    void FormShow();
+    void UpdateFields();
+    void CheckBox1Click();
+    void ValidatePwrField(QLineEdit* edit);
+    void Button1Click();
+    void Button2Click();
+
+    RigSettings& settings_;
+    std::function<void()> showPowerMeter_;
+    ErrorReporter reportError_;
+
+    QGroupBox* GroupBox1 = nullptr;
+    QRadioButton* RadioButton1 = nullptr;
+    QRadioButton* RadioButton2 = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    QLabel* StaticText2 = nullptr;
+    QLineEdit* Edit2 = nullptr;
+    QCheckBox* CheckBox1 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLineEdit* Edit3 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLineEdit* Edit4 = nullptr;
+    QGroupBox* GroupBox3 = nullptr;
+    std::array<QLineEdit*, PowerButtonValues::Count> powerEdits_{}; // Edit5 .. Edit11, tags 1 .. 7
+    QLabel* Label4 = nullptr;
+    QLabel* Label5 = nullptr;
+    QLabel* Label6 = nullptr;
+    QPushButton* Button1 = nullptr;
+    QPushButton* Button2 = nullptr;
+};
+
+} // namespace tarvex
