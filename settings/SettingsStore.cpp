@@ -65,8 +65,7 @@ void SettingsStore::LoadSettings(RigSettings& settings, WindowPlacement& placeme
                                  RigLinkSettings& rigLink) {
     unreadAtLoad_.clear();
     IniFile ini;
-    // A file that cannot be read gives the defaults, as a missing one does; saving then refuses to replace
-    // it.
+    // An unreadable file gives the defaults like a missing one; saving will refuse to replace it.
     ini.Load(file_);
 
     const RigLinkSettings linkDefaults;
