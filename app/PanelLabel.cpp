@@ -1,0 +1,21 @@
+#include "app/PanelLabel.h"
+
+#include <QMouseEvent>
+
+namespace tarvex {
+
+void PanelLabel::mousePressEvent(QMouseEvent* event) {
+    pressed_ = event->button() == Qt::LeftButton;
+    event->accept();
+}
+
+void PanelLabel::mouseReleaseEvent(QMouseEvent* event) {
+    const bool click =
+        pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    pressed_ = false;
+    event->accept();
+    if (click)
+        emit clicked();
+}
+
+} // namespace tarvex

@@ -1,0 +1,328 @@
+#include "app/Unit1.h"
+
+#include "app/ErrorBox.h"
+#include "control/RigCommands.h"
+#include "rig/ParamCodes.h"
+#include "rig/RigError.h"
+#include "settings/dialog/RigLinkDialog.h"
+#include "settings/dialog/Unit2.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWindow>
+#include <algorithm>
+#include <qdrawutil.h>
+
+namespace tarvex {
+
+namespace {
+
+void ReportError(const std::exception& error) {
+    ShowErrorBox(error.what());
+}
+
+} // namespace
+
+TForm1::TForm1(TForm1Dependencies dependencies, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), dependencies_(std::move(dependencies)),
+      store_(dependencies_.settingsFile), client_(new QWidget(this)),
+      controls_(CreatePanelControls(*client_)), Timer1(blinkTimers_, Guarded([this] { Timer1Timer(*this); })),
+      Timer2(blinkTimers_, Guarded([this] { Timer2Timer(*this); })),
+      DelayedAskTxPWR(powerTimers_, Guarded([this] { power_.OnStartDelayedAskTxPWR(Rig()); })),
+      CustomValidTimer(powerTimers_, Guarded([this] { power_.OnCustomValidTimer(); })),
+      power_(settings_, *this) {
+    setObjectName("Form1");
+    setWindowTitle("Rig1");
+    setFixedSize(PanelClientSize + QSize(2 * FrameWidth, 2 * FrameWidth));
+    client_->setObjectName("ClientArea");
+    client_->move(FrameWidth, FrameWidth);
+    client_->installEventFilter(this);
+    move(DesignPosition);
+
+    CreateMenu();
+    WireControls();
+    FormCreate();
+    CreateSettingsDialog();
+}
+
+TForm1::~TForm1() {
+    FormDestroy();
+    // The settings dialog edits settings_, and the rig link calls back into this window: both go first.
+    form2_.reset();
+    rig_.reset();
+}
+
+void TForm1::CreateMenu() {
+    popupMenu1_ = new QMenu(this);
+    popupMenu1_->setObjectName("PopupMenu1");
+    const auto addItem = [this](const char* name, const char* caption, void (TForm1::*handler)()) {
+        QAction* item = popupMenu1_->addAction(caption);
+        item->setObjectName(name);
+        connect(item, &QAction::triggered, this, Guarded([this, handler] { (this->*handler)(); }));
+        return item;
+    };
+    OnTop1 = addItem("OnTop1", "Always on top", &TForm1::OnTop1Click);
+    OnTop1->setCheckable(true);
+    OmniRigsettings1 = addItem("OmniRigsettings1", "OmniRig settings", &TForm1::OmniRigsettings1Click);
+    Settings1 = addItem("Settings1", "Settings", &TForm1::Settings1Click);
+    close1 = addItem("close1", "Exit", &TForm1::Close1Click);
+}
+
+void TForm1::WireControls() {
+    for (QPushButton* button : controls_.powerButtons) {
+        const int tag = button->property(TagProperty).toInt();
+        connect(button, &QPushButton::clicked, this,
+                Guarded([this, tag] { power_.PowerButtonClick(Rig(), tag); }));
+    }
+
+    constexpr std::array<std::int32_t, 4> stepDeltas{-1000, -100, 100, 1000};
+    for (std::size_t i = 0; i < stepDeltas.size(); ++i)
+        connect(controls_.stepButtons[i], &QPushButton::clicked, this,
+                Guarded([this, delta = stepDeltas[i]] { TuneStep(Rig(), settings_, delta); }));
+
+    const auto onClick = [this](PanelLabel* label, auto action) {
+        connect(label, &PanelLabel::clicked, this, Guarded(action));
+    };
+    onClick(controls_.Label2, [this] { SelectVfo(Rig(), PM_VFOA); });
+    onClick(controls_.Label3, [this] { SelectVfo(Rig(), PM_VFOA); });
+    onClick(controls_.Label6, [this] { SelectVfo(Rig(), PM_VFOB); });
+    onClick(controls_.Label8, [this] { SelectVfo(Rig(), PM_VFOB); });
+    onClick(controls_.Label1, [this] { SendSplit(Rig(), settings_, PM_SPLITOFF); });
+    onClick(controls_.Label7, [this] { SendSplit(Rig(), settings_, PM_SPLITOFF); });
+}
+
+void TForm1::CreateSettingsDialog() {
+    form2_ = std::make_unique<TForm2>(
+        settings_, [this] { power_.ShowPowerMeter(); }, ReportError, this);
+}
+
+void TForm1::FormCreate() {
+    lcdFont_.Register();
+
+    WindowPlacement placement;
+    try {
+        store_.LoadSettings(settings_, placement, rigLinkSettings_);
+    } catch (const std::exception& error) {
+        // The rest of start-up is skipped: design position, not on top, no rig link, power timers stopped.
+        ShowErrorBox(error.what());
+        return;
+    }
+    ApplyPlacement(placement);
+    if (OnTop1->isChecked())
+        SetStayOnTop(true);
+    ConnectRigLink();
+    DelayedAskTxPWR.SetInterval(300);
+    CustomValidTimer.SetInterval(2000);
+}
+
+void TForm1::ApplyPlacement(const WindowPlacement& placement) {
+    move(placement.Left, placement.Top);
+    OnTop1->setChecked(placement.OnTop);
+}
+
+void TForm1::ConnectRigLink() {
+    std::optional<std::string> unreachableMessage;
+    try {
+        rigServer_ = dependencies_.rigServers(rigLinkSettings_, [this] { EditRigLinkSettings(); });
+        unreachableMessage = rigServer_.unreachableMessage;
+        OmniRigsettings1->setText(QString::fromStdString(rigServer_.settingsCaption));
+        rig_ = std::make_unique<TOmniRigX>(rigServer_.provider);
+        rig_->OnStatusChange = [this](TOmniRigX& sender, std::int32_t rigNumber) {
+            RigStatusChange(sender, rigNumber);
+        };
+        rig_->OnParamsChange = [this](TOmniRigX& sender, std::int32_t rigNumber, std::int32_t params) {
+            RigParamsChange(sender, rigNumber, params);
+        };
+        rig_->OnCustomReply = [this](TOmniRigX& sender, std::int32_t rigNumber, const RigVariant& command,
+                                     const RigVariant& reply) {
+            RigCustomReply(sender, rigNumber, command, reply);
+        };
+        rig_->Connect();
+    } catch (const std::exception& error) {
+        // Without a server the program ends, but start-up and shutdown still run their course (the settings
+        // are written): the quit is queued and reached once the message loop runs. The box goes first, as a
+        // quit reached inside its own loop would close it at once.
+        ShowMessage(unreachableMessage.value_or(error.what()));
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    }
+}
+
+void TForm1::EditRigLinkSettings() {
+    RigLinkDialog dialog(
+        rigLinkSettings_,
+        [this](const RigLinkSettings& edited) {
+            rigServer_.reconnect(edited);
+            rigLinkSettings_ = edited;
+        },
+        ReportError, this);
+    dialog.exec();
+}
+
+void TForm1::FormDestroy() {
+    RunGuarded([this] {
+        lcdFont_.Unregister();
+        store_.SaveSettings(settings_, {x(), y(), OnTop1->isChecked()}, rigLinkSettings_);
+    });
+}
+
+TOmniRigX& TForm1::Rig() {
+    if (!rig_)
+        throw RigError(NoRigLinkMessage);
+    return *rig_;
+}
+
+void TForm1::RigStatusChange(TOmniRigX&, std::int32_t rigNumber) {
+    if (RefreshesOnStatusChange(rigNumber))
+        RefreshPanel();
+}
+
+void TForm1::RigParamsChange(TOmniRigX&, std::int32_t rigNumber, std::int32_t) {
+    if (RefreshesOnParamsChange(rigNumber))
+        RefreshPanel();
+}
+
+void TForm1::RigCustomReply(TOmniRigX&, std::int32_t rigNumber, const RigVariant& command,
+                            const RigVariant& reply) {
+    power_.RigCustomReply(rigNumber, command, reply);
+}
+
+void TForm1::RefreshPanel() {
+    // What the steps before a failing read found is shown; the error then goes on to the rig server.
+    PanelUpdate update;
+    try {
+        tarvex::RefreshPanel(Rig(), settings_, update);
+    } catch (...) {
+        ApplyPanelUpdate(update);
+        throw;
+    }
+    ApplyPanelUpdate(update);
+}
+
+void TForm1::ApplyPanelUpdate(const PanelUpdate& update) {
+    const auto setText = [](PanelLabel* label, const std::optional<std::string>& text) {
+        if (text)
+            label->setText(QString::fromStdString(*text));
+    };
+    const auto setColour = [](PanelLabel* label, const std::optional<PanelColour>& colour) {
+        if (colour)
+            SetTextColour(*label, ToQColor(*colour));
+    };
+    setText(controls_.Label2, update.label2Text);
+    setText(controls_.Label6, update.label6Text);
+    setText(controls_.Label7, update.label7Text);
+    setColour(controls_.Label6, update.label6TextColour);
+    setColour(controls_.Label3, update.label3TextColour);
+    setColour(controls_.Label8, update.label8TextColour);
+    setColour(controls_.Label1, update.label1TextColour);
+    setColour(controls_.Label7, update.label7TextColour);
+    if (update.label7Background)
+        SetBackgroundColour(*controls_.Label7, ToQColor(*update.label7Background));
+    if (update.timer1Interval)
+        Timer1.SetInterval(*update.timer1Interval);
+    if (update.timer2Interval)
+        Timer2.SetInterval(*update.timer2Interval);
+    for (QPushButton* button : controls_.powerButtons) {
+        const auto& caption = update.buttonCaptions.at(button->property(TagProperty).toUInt());
+        if (caption)
+            button->setText(QString::fromStdString(*caption));
+    }
+}
+
+void TForm1::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QBrush face = palette().button();
+    qDrawWinPanel(&painter, rect(), palette(), false, &face);
+}
+
+void TForm1::contextMenuEvent(QContextMenuEvent* event) {
+    popupMenu1_->popup(event->globalPos());
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != client_)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        FormMouseDown(*static_cast<QMouseEvent*>(event));
+        return true;
+    case QEvent::MouseMove:
+        if (dragGrip_)
+            DragTo(static_cast<QMouseEvent*>(event)->globalPosition());
+        return dragGrip_.has_value();
+    case QEvent::MouseButtonRelease:
+        dragGrip_.reset();
+        return false;
+    default:
+        return false;
+    }
+}
+
+void TForm1::FormMouseDown(QMouseEvent& event) {
+    // Only a press on the bare background drags; one on a control that ignores it (the bar) does not.
+    if (event.button() != Qt::LeftButton || client_->childAt(event.position().toPoint()) != nullptr)
+        return;
+    if (windowHandle() != nullptr && windowHandle()->startSystemMove())
+        return;
+    // No window manager to hand the move to (bare X servers): follow the mouse ourselves.
+    dragGrip_ = event.globalPosition() - QPointF(pos());
+}
+
+void TForm1::DragTo(const QPointF& globalPosition) {
+    move((globalPosition - *dragGrip_).toPoint());
+}
+
+void TForm1::OnTop1Click() {
+    // The item's check mark has already flipped.
+    SetStayOnTop(OnTop1->isChecked());
+}
+
+void TForm1::SetStayOnTop(bool onTop) {
+    // Changing the flag hides a shown window; it comes back where it was.
+    const bool shown = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    if (shown)
+        show();
+}
+
+void TForm1::OmniRigsettings1Click() {
+    Rig().DefaultInterface()->SetDialogVisible(true);
+}
+
+void TForm1::Settings1Click() {
+    form2_->Present();
+}
+
+void TForm1::Close1Click() {
+    close();
+}
+
+void TForm1::SetBlinkInterval(BlinkTimer timer, int ms) {
+    (timer == BlinkTimer::Timer1 ? Timer1 : Timer2).SetInterval(ms);
+}
+
+void TForm1::SetSplitStatusColours(PanelColour background, PanelColour text) {
+    SetBackgroundColour(*controls_.Label7, ToQColor(background));
+    SetTextColour(*controls_.Label7, ToQColor(text));
+}
+
+void TForm1::SetDelayedAskTxPWRInterval(int ms) {
+    DelayedAskTxPWR.SetInterval(ms);
+}
+
+void TForm1::SetPowerBarPosition(int position) {
+    // QProgressBar ignores values outside its range instead of limiting them.
+    controls_.ProgressBar1->setValue(std::clamp(position, 0, TxPower::BarMaximum));
+}
+
+void TForm1::SetPowerBarHint(const std::string& hint) {
+    controls_.ProgressBar1->setToolTip(QString::fromStdString(hint));
+}
+
+void TForm1::ShowMessage(const std::string& message) {
+    ShowMessageBox(message);
+}
+
+} // namespace tarvex

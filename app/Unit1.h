@@ -1,0 +1,134 @@
+#pragma once
+
+#include "app/LcdFont.h"
+#include "app/PanelLayout.h"
+#include "app/RigServer.h"
+#include "app/WindowTimer.h"
+#include "panel/Readout.h"
+#include "panel/SplitBlink.h"
+#include "power/TxPower.h"
+#include "rig/OmniRig_TLB.h"
+#include "settings/RigSettings.h"
+#include "settings/SettingsStore.h"
+
+#include <QWidget>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+class QAction;
+class QMenu;
+
+namespace tarvex {
+
+class TForm2;
+
+// What the main window is given instead of finding it itself, so that tests can hand it a test server and a
+// settings file of their own.
+struct TForm1Dependencies {
+    std::filesystem::path settingsFile;
+    RigServerFactory rigServers = MakeRigServer;
+};
+
+// The main panel: a borderless black 281 x 73 strip with a thin raised frame, dragged by its background,
+// showing the rig's readout and carrying the power, step and VFO controls. It owns the rig link, the
+// settings record and the settings dialog.
+//
+// The frame is drawn by the window itself, FrameWidth pixels wide around the client area; the controls sit
+// on the client area, so their places are the design places and the window's position is the frame's.
+class TForm1 : public QWidget, private IBlinkDriver, private IPowerPanel {
+    Q_OBJECT
+
+public:
+    static constexpr int FrameWidth = 3;
+    static constexpr QPoint DesignPosition{958, 220};
+    static constexpr const char* NoRigLinkMessage =
+        "There is no rig link: the settings could not be loaded at start-up";
+
+    explicit TForm1(TForm1Dependencies dependencies, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    RigSettings& Settings() { return settings_; }
+    // nullptr when start-up stopped before creating it.
+    TOmniRigX* RigLink() { return rig_.get(); }
+    TForm2& Form2() { return *form2_; }
+    QWidget& ClientArea() { return *client_; }
+    QMenu& PopupMenu1() { return *popupMenu1_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateMenu();
+    void WireControls();
+    void CreateSettingsDialog();
+
+    void FormCreate();
+    void FormDestroy();
+    void ApplyPlacement(const WindowPlacement& placement);
+    void ConnectRigLink();
+    void EditRigLinkSettings();
+
+    // The rig link; raises when start-up did not create one.
+    TOmniRigX& Rig();
+
+    void RigStatusChange(TOmniRigX& sender, std::int32_t rigNumber);
+    void RigParamsChange(TOmniRigX& sender, std::int32_t rigNumber, std::int32_t params);
+    void RigCustomReply(TOmniRigX& sender, std::int32_t rigNumber, const RigVariant& command,
+                        const RigVariant& reply);
+    void RefreshPanel();
+    void ApplyPanelUpdate(const PanelUpdate& update);
+
+    void FormMouseDown(QMouseEvent& event);
+    void DragTo(const QPointF& globalPosition);
+
+    void OnTop1Click();
+    void OmniRigsettings1Click();
+    void Settings1Click();
+    void Close1Click();
+    void SetStayOnTop(bool onTop);
+
+    // IBlinkDriver
+    void SetBlinkInterval(BlinkTimer timer, int ms) override;
+    void SetSplitStatusColours(PanelColour background, PanelColour text) override;
+    // IPowerPanel
+    void SetDelayedAskTxPWRInterval(int ms) override;
+    void SetPowerBarPosition(int position) override;
+    void SetPowerBarHint(const std::string& hint) override;
+    void ShowMessage(const std::string& message) override;
+
+    TForm1Dependencies dependencies_;
+    SettingsStore store_;
+    RigSettings settings_;
+    RigLinkSettings rigLinkSettings_;
+    LcdFont lcdFont_;
+
+    QWidget* client_;
+    PanelControls controls_;
+    QMenu* popupMenu1_ = nullptr;
+    QAction* OnTop1 = nullptr;
+    QAction* OmniRigsettings1 = nullptr;
+    QAction* Settings1 = nullptr;
+    QAction* close1 = nullptr;
+
+    // The blink and the power poll are timer groups of their own, so an error box of a power query does not
+    // hold up the blink.
+    WindowTimerGroup blinkTimers_;
+    WindowTimerGroup powerTimers_;
+    WindowTimer Timer1;
+    WindowTimer Timer2;
+    WindowTimer DelayedAskTxPWR;
+    WindowTimer CustomValidTimer;
+
+    TxPower power_;
+    RigServer rigServer_;
+    std::unique_ptr<TOmniRigX> rig_;
+    std::unique_ptr<TForm2> form2_;
+
+    // Where a drag that the window system would not take grabbed the window, relative to its corner.
+    std::optional<QPointF> dragGrip_;
+};
+
+} // namespace tarvex

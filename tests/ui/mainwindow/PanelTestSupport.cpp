@@ -1,0 +1,119 @@
+#include "tests/ui/mainwindow/PanelTestSupport.h"
+
+#include "app/TarvexApplication.h"
+
+#include <QPushButton>
+#include <QApplication>
+#include <QTest>
+#include <array>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sstream>
+
+namespace tarvex::test {
+
+namespace {
+
+// Widgets need one application object for the whole test program; it is the program's own.
+class ApplicationEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { application_ = std::make_unique<TarvexApplication>(argc_, argv_.data()); }
+    void TearDown() override { application_.reset(); }
+
+private:
+    int argc_ = 1;
+    char name_[16] = "tarvex_tests";
+    std::array<char*, 2> argv_{name_, nullptr};
+    std::unique_ptr<TarvexApplication> application_;
+};
+
+[[maybe_unused]] const auto* const environment =
+    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+
+std::string Trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(' ');
+    return first == std::string::npos ? std::string()
+                                      : text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+} // namespace
+
+MessageBoxWatcher::MessageBoxWatcher() {
+    QObject::connect(&poll_, &QTimer::timeout, [this] { AnswerOpenBoxes(); });
+    poll_.start(20);
+}
+
+MessageBoxWatcher::~MessageBoxWatcher() = default;
+
+std::vector<QString> MessageBoxWatcher::Texts() const {
+    std::vector<QString> texts;
+    for (const Box& box : boxes_)
+        texts.push_back(box.text);
+    return texts;
+}
+
+void MessageBoxWatcher::AnswerOpenBoxes() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(widget);
+        if (box == nullptr || !box->isVisible())
+            continue;
+        boxes_.push_back({box->windowTitle(), box->text(), box->icon()});
+        box->defaultButton() != nullptr ? box->defaultButton()->click() : box->accept();
+    }
+}
+
+TempSettingsFile::TempSettingsFile() {
+    if (!directory_.isValid())
+        throw std::runtime_error("cannot create a temporary directory");
+}
+
+std::filesystem::path TempSettingsFile::Path() const {
+    return std::filesystem::path(directory_.path().toStdString()) / "RuzUzivezi.ini";
+}
+
+void TempSettingsFile::Write(const std::string& contents) const {
+    std::ofstream(Path()) << contents;
+}
+
+std::string TempSettingsFile::Read() const {
+    std::ostringstream contents;
+    contents << std::ifstream(Path()).rdbuf();
+    return contents.str();
+}
+
+std::optional<std::string> TempSettingsFile::Value(const std::string& section, const std::string& key) const {
+    std::istringstream lines(Read());
+    std::string line;
+    std::string current;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.starts_with('[') && line.ends_with(']'))
+            current = line.substr(1, line.size() - 2);
+        else if (const auto equals = line.find('=');
+                 current == section && equals != std::string::npos && Trimmed(line.substr(0, equals)) == key)
+            return Trimmed(line.substr(equals + 1));
+    }
+    return std::nullopt;
+}
+
+RigServerFactory InMemoryServer(std::shared_ptr<TestRigServer> server) {
+    return [server](const RigLinkSettings&, std::function<void()>) {
+        return RigServer{server, "OmniRig is not installed", "OmniRig settings", {}};
+    };
+}
+
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    return QTest::qWaitFor(condition, static_cast<int>(timeout.count()));
+}
+
+QColor TextColour(const QWidget& widget) {
+    return widget.palette().color(QPalette::WindowText);
+}
+
+QColor BackgroundColour(const QWidget& widget) {
+    return widget.palette().color(QPalette::Window);
+}
+
+} // namespace tarvex::test
