@@ -25,7 +25,7 @@ QSpinBox* MakeSpinBox(QWidget* parent, const char* name, int minimum, int maximu
 
 QString RigctldHostProblem(const QString& host) {
     if (host.isEmpty())
-        return QStringLiteral("Enter the host rigctld runs on.");
+        return QStringLiteral("Enter the host that rigctld runs on.");
     // rigctld's address goes into a network lookup; blanks and control characters are never part of one.
     for (const QChar c : host) {
         if (c.isSpace() || c.category() == QChar::Other_Control)
@@ -45,7 +45,6 @@ RigLinkDialog::RigLinkDialog(const RigLinkSettings& current, ApplyHandler onAppl
     host_->setObjectName(QStringLiteral("Host"));
     hostProblem_ = new QLabel(this);
     hostProblem_->setObjectName(QStringLiteral("HostProblem"));
-    hostProblem_->setWordWrap(true);
     port_ = MakeSpinBox(this, "Port", 1, 65535, current.Port);
     pollMs_ = MakeSpinBox(this, "PollMs", MinPollMs, MaxPollMs, current.PollMs);
     pollMs_->setSuffix(QStringLiteral(" ms"));
@@ -57,6 +56,8 @@ RigLinkDialog::RigLinkDialog(const RigLinkSettings& current, ApplyHandler onAppl
     fields->addRow(QStringLiteral("Port"), port_);
     fields->addRow(QStringLiteral("Poll interval"), pollMs_);
     auto* layout = new QVBoxLayout(this);
+    // Grows and shrinks with the problem text below the host.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addLayout(fields);
     layout->addWidget(buttons_);
 

@@ -92,7 +92,7 @@ TForm2::TForm2(RigSettings& settings, std::function<void()> showPowerMeter, Erro
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
     QFont dialogFont;
     dialogFont.setFamilies({QStringLiteral("Segoe UI"), QStringLiteral("Liberation Sans")});
-    dialogFont.setPixelSize(12);
+    dialogFont.setPixelSize(11);
     setFont(dialogFont);
     setFixedSize(355, 214);
     move(694, 356);
@@ -109,21 +109,21 @@ TForm2::TForm2(RigSettings& settings, std::function<void()> showPowerMeter, Erro
 }
 
 void TForm2::CreateControls() {
-    GroupBox2 = Place<QGroupBox>(this, "GroupBox2", {8, 0, 337, 73});
+    auto* GroupBox2 = Place<QGroupBox>(this, "GroupBox2", {8, 0, 337, 73});
     GroupBox2->setTitle(QStringLiteral("TxPower Command properties"));
-    StaticText2 = Place<QLabel>(GroupBox2, "StaticText2", {8, 18, 62, 17});
+    auto* StaticText2 = Place<QLabel>(GroupBox2, "StaticText2", {8, 18, 62, 17});
     StaticText2->setText(QStringLiteral("Get TxPWR"));
     StaticText2->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Edit2 = PlaceEdit(GroupBox2, "Edit2", {72, 15, 57, 21}, HeaderMaxLength);
     CheckBox1 = Place<QCheckBox>(GroupBox2, "CheckBox1", {136, 16, 121, 18});
     CheckBox1->setText(QStringLiteral("Same as  Set TxPWR"));
     Edit1 = PlaceEdit(GroupBox2, "Edit1", {264, 15, 57, 21}, HeaderMaxLength);
-    Label2 = PlaceFitted<QLabel>(GroupBox2, "Label2", {8, 48}, QStringLiteral("Answer Length"));
+    PlaceFitted<QLabel>(GroupBox2, "Label2", {8, 48}, QStringLiteral("Answer Length"));
     Edit3 = PlaceEdit(GroupBox2, "Edit3", {88, 44, 33, 21}, AnswerLengthMaxLength);
-    Label1 = PlaceFitted<QLabel>(GroupBox2, "Label1", {128, 48}, QStringLiteral("End symbol"));
+    PlaceFitted<QLabel>(GroupBox2, "Label1", {128, 48}, QStringLiteral("End symbol"));
     Edit4 = PlaceEdit(GroupBox2, "Edit4", {192, 44, 17, 21}, TerminatorMaxLength);
 
-    GroupBox3 = Place<QGroupBox>(this, "GroupBox3", {8, 80, 337, 57});
+    auto* GroupBox3 = Place<QGroupBox>(this, "GroupBox3", {8, 80, 337, 57});
     GroupBox3->setTitle(QStringLiteral("Set Power buttons value"));
     for (int tag = 1; tag <= PowerButtonValues::Count; ++tag) {
         const std::string name = "Edit" + std::to_string(tag + 4);
@@ -132,18 +132,18 @@ void TForm2::CreateControls() {
         edit->setProperty(TagProperty, tag);
         powerEdits_.at(static_cast<std::size_t>(tag - 1)) = edit;
     }
-    Label4 = PlaceFitted<QLabel>(GroupBox3, "Label4", {280, 20}, QStringLiteral("Watts"));
+    PlaceFitted<QLabel>(GroupBox3, "Label4", {280, 20}, QStringLiteral("Watts"));
 
-    GroupBox1 = Place<QGroupBox>(this, "GroupBox1", {8, 144, 193, 65});
+    auto* GroupBox1 = Place<QGroupBox>(this, "GroupBox1", {8, 144, 193, 65});
     GroupBox1->setTitle(QStringLiteral("Split Command when VFO-B is active"));
     RadioButton1 =
         PlaceFitted<QRadioButton>(GroupBox1, "RadioButton1", {16, 16}, QStringLiteral("Send normal"));
     RadioButton2 =
         PlaceFitted<QRadioButton>(GroupBox1, "RadioButton2", {16, 40}, QStringLiteral("Send inverted"));
 
-    Label5 = Place<QLabel>(this, "Label5", {224, 144, 113, 13});
+    auto* Label5 = Place<QLabel>(this, "Label5", {224, 144, 113, 13});
     Label5->setText(QStringLiteral("Tarvex Version 1.01"));
-    Label6 = Place<QLabel>(this, "Label6", {224, 160, 105, 17});
+    auto* Label6 = Place<QLabel>(this, "Label6", {224, 160, 105, 17});
     Label6->setText(QStringLiteral("Tarvex contributors"));
     QFont bold = Label6->font();
     bold.setBold(true);

@@ -8,8 +8,6 @@
 #include <functional>
 
 class QCheckBox;
-class QGroupBox;
-class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -50,23 +48,14 @@ private:
     std::function<void()> showPowerMeter_;
     ErrorReporter reportError_;
 
-    QGroupBox* GroupBox1 = nullptr;
     QRadioButton* RadioButton1 = nullptr;
     QRadioButton* RadioButton2 = nullptr;
-    QGroupBox* GroupBox2 = nullptr;
-    QLabel* StaticText2 = nullptr;
     QLineEdit* Edit2 = nullptr;
     QCheckBox* CheckBox1 = nullptr;
     QLineEdit* Edit1 = nullptr;
-    QLabel* Label2 = nullptr;
     QLineEdit* Edit3 = nullptr;
-    QLabel* Label1 = nullptr;
     QLineEdit* Edit4 = nullptr;
-    QGroupBox* GroupBox3 = nullptr;
     std::array<QLineEdit*, PowerButtonValues::Count> powerEdits_{}; // Edit5 .. Edit11, tags 1 .. 7
-    QLabel* Label4 = nullptr;
-    QLabel* Label5 = nullptr;
-    QLabel* Label6 = nullptr;
     QPushButton* Button1 = nullptr;
     QPushButton* Button2 = nullptr;
 };
