@@ -23,6 +23,12 @@ RigctldLink::RigctldLink(QObject* parent) : QObject(parent) {
             [this] { Fail(QStringLiteral("rigctld closed the connection")); });
 }
 
+RigctldLink::~RigctldLink() {
+    // The socket's farewell signals must not reach a half-destroyed link.
+    socket_.disconnect(this);
+    socket_.abort();
+}
+
 void RigctldLink::Open(const QString& host, quint16 port) {
     Reset();
     state_ = State::Connecting;

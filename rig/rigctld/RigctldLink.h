@@ -21,10 +21,14 @@ class RigctldLink : public QObject {
 public:
     using ReplyHandler = std::function<void(const RigctldReply&)>;
 
-    static constexpr int RequestTimeoutMs = 2000;
+    // Longer than rigctld's own default wait for a radio reply (2 s), which a raw set command always costs.
+    static constexpr int RequestTimeoutMs = 5000;
     static constexpr int ConnectTimeoutMs = 3000;
 
     explicit RigctldLink(QObject* parent = nullptr);
+    ~RigctldLink() override;
+    RigctldLink(const RigctldLink&) = delete;
+    RigctldLink& operator=(const RigctldLink&) = delete;
 
     // Starts connecting; Opened or Lost follows from the event loop.
     void Open(const QString& host, quint16 port);

@@ -77,6 +77,13 @@ public:
         connect(&link_, &RigctldLink::Lost, this, [this](const QString& reason) { OnLinkLost(reason); });
     }
 
+    ~RigctldServer() override {
+        // No event may be raised from a server being destroyed.
+        link_.disconnect(this);
+    }
+    RigctldServer(const RigctldServer&) = delete;
+    RigctldServer& operator=(const RigctldServer&) = delete;
+
     // The blocking first connect; true when rigctld answered.
     bool Start() {
         if (!link_.OpenAndWait(Host(), Port(), RigctldLink::ConnectTimeoutMs))

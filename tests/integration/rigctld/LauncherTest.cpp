@@ -1,0 +1,85 @@
+// tarvex-simradio leaves nothing running, however it ends.
+
+#include "tests/support/SimulatedRadio.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace tarvex::test {
+namespace {
+
+// Live processes whose command line mentions text.
+int ProcessesMentioning(const std::string& text) {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream file(entry.path() / "cmdline", std::ios::binary);
+        const std::string commandLine((std::istreambuf_iterator<char>(file)),
+                                      std::istreambuf_iterator<char>());
+        count += commandLine.find(text) != std::string::npos;
+    }
+    return count;
+}
+
+bool NoneLeftWithin(const std::string& text, std::chrono::seconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (ProcessesMentioning(text) > 0) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+TEST(LauncherTest, StoppingTheSimulatedRadioLeavesNoProcess) {
+    std::string dir;
+    {
+        SimulatedRadio radio;
+        dir = radio.Directory();
+        EXPECT_EQ(ProcessesMentioning(dir), 3) << "launcher, catsim and rigctld";
+    }
+    EXPECT_TRUE(NoneLeftWithin(dir, std::chrono::seconds(10)));
+}
+
+// The launcher and its children also go when the launcher or the process that started it is killed.
+TEST(LauncherTest, KilledLauncherOrCallerLeavesNoProcess) {
+    for (const bool killCaller : {false, true}) {
+        SCOPED_TRACE(killCaller ? "caller killed" : "launcher killed");
+        char dirTemplate[] = "/tmp/tarvex-launch-XXXXXX";
+        ASSERT_NE(mkdtemp(dirTemplate), nullptr);
+        const std::string dir = dirTemplate;
+        const std::string port = std::to_string(SimulatedRadio::FreePort());
+        const char* const argv[] = {TARVEX_SIMRADIO_PATH, "--port", port.c_str(), "--dir",
+                                    dir.c_str(),          nullptr};
+
+        const pid_t caller = fork();
+        if (caller == 0) {
+            if (killCaller && fork() != 0)
+                pause(); // the caller that gets killed; the launcher is its child
+            execv(argv[0], const_cast<char* const*>(argv));
+            _exit(127);
+        }
+        const auto started = [&] {
+            struct stat info {};
+            return stat((dir + "/control.sock").c_str(), &info) == 0 && ProcessesMentioning(dir) == 3;
+        };
+        for (int i = 0; i < 400 && !started(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_TRUE(started());
+
+        kill(caller, SIGKILL);
+        waitpid(caller, nullptr, 0);
+        EXPECT_TRUE(NoneLeftWithin(dir, std::chrono::seconds(10)));
+        std::filesystem::remove_all(dir);
+    }
+}
+
+} // namespace
+} // namespace tarvex::test

@@ -1,0 +1,78 @@
+#include "tests/integration/rigctld/LoggingProxy.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <functional>
+#include <stdexcept>
+
+namespace tarvex::test {
+
+class LoggingProxy::Relay : public QObject {
+public:
+    Relay(int targetPort, std::function<void(const QByteArray&)> record)
+        : targetPort_(targetPort), record_(std::move(record)) {
+        connect(&server_, &QTcpServer::newConnection, this, [this] { Accept(); });
+    }
+
+    int Listen() { return server_.listen(QHostAddress::LocalHost) ? server_.serverPort() : 0; }
+
+private:
+    void Accept() {
+        while (QTcpSocket* client = server_.nextPendingConnection()) {
+            auto* target = new QTcpSocket(client);
+            connect(client, &QTcpSocket::readyRead, this, [this, client, target] {
+                const QByteArray bytes = client->readAll();
+                record_(bytes);
+                target->write(bytes);
+            });
+            connect(target, &QTcpSocket::readyRead, this,
+                    [client, target] { client->write(target->readAll()); });
+            connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
+            connect(target, &QTcpSocket::disconnected, client, &QTcpSocket::disconnectFromHost);
+            target->connectToHost(QHostAddress::LocalHost, static_cast<quint16>(targetPort_));
+        }
+    }
+
+    int targetPort_;
+    std::function<void(const QByteArray&)> record_;
+    QTcpServer server_{this};
+};
+
+LoggingProxy::LoggingProxy(int targetPort) {
+    relay_ = new Relay(targetPort, [this](const QByteArray& bytes) { Record(bytes); });
+    relay_->moveToThread(&thread_);
+    thread_.start();
+    QMetaObject::invokeMethod(
+        relay_, [this] { port_ = relay_->Listen(); }, Qt::BlockingQueuedConnection);
+    if (port_ == 0) {
+        Stop();
+        throw std::runtime_error("the logging proxy cannot listen");
+    }
+}
+
+LoggingProxy::~LoggingProxy() {
+    Stop();
+}
+
+void LoggingProxy::Stop() {
+    QMetaObject::invokeMethod(
+        relay_, [this] { delete relay_; }, Qt::BlockingQueuedConnection);
+    thread_.quit();
+    thread_.wait();
+}
+
+std::vector<std::string> LoggingProxy::ClientLines() const {
+    const std::lock_guard lock(mutex_);
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = clientBytes_.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(clientBytes_.substr(start, end - start));
+    return lines;
+}
+
+void LoggingProxy::Record(const QByteArray& bytes) {
+    const std::lock_guard lock(mutex_);
+    clientBytes_.append(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+} // namespace tarvex::test

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QThread>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace tarvex::test {
+
+// A TCP relay between the rig link and rigctld that keeps every byte the client sent, so a test can check
+// the protocol stream itself. It runs on a thread of its own: the rig link's start-up connect blocks the
+// test's thread.
+class LoggingProxy {
+public:
+    explicit LoggingProxy(int targetPort);
+    ~LoggingProxy();
+    LoggingProxy(const LoggingProxy&) = delete;
+    LoggingProxy& operator=(const LoggingProxy&) = delete;
+
+    int Port() const { return port_; }
+    // Complete lines sent by the client so far, without their line breaks.
+    std::vector<std::string> ClientLines() const;
+
+private:
+    class Relay;
+    void Stop();
+    void Record(const QByteArray& bytes);
+
+    QThread thread_;
+    Relay* relay_ = nullptr;
+    int port_ = 0;
+    mutable std::mutex mutex_;
+    std::string clientBytes_;
+};
+
+} // namespace tarvex::test

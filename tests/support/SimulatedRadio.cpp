@@ -1,0 +1,246 @@
+#include "tests/support/SimulatedRadio.h"
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace tarvex::test {
+
+namespace {
+
+constexpr int StartTimeoutMs = 20000;
+
+[[noreturn]] void Fail(const std::string& what) {
+    throw std::runtime_error("simulated radio: " + what);
+}
+
+void WriteAll(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            Fail("write failed: " + std::string(std::strerror(errno)));
+        done += static_cast<std::size_t>(written);
+    }
+}
+
+// Reads up to a line break from fd into pending and returns the line, or raises after timeoutMs.
+std::string ReadLine(int fd, std::string& pending, int timeoutMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (pending.find('\n') == std::string::npos) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now())
+                .count();
+        pollfd fds{fd, POLLIN, 0};
+        if (left <= 0 || poll(&fds, 1, static_cast<int>(left)) <= 0)
+            Fail("no answer within " + std::to_string(timeoutMs) + " ms");
+        char buffer[256];
+        const ssize_t count = read(fd, buffer, sizeof buffer);
+        if (count <= 0)
+            Fail("the other end closed");
+        pending.append(buffer, static_cast<std::size_t>(count));
+    }
+    const std::size_t lineEnd = pending.find('\n');
+    std::string line = pending.substr(0, lineEnd);
+    pending.erase(0, lineEnd + 1);
+    return line;
+}
+
+} // namespace
+
+SimulatedRadio::SimulatedRadio(Options options) : port_(FreePort()) {
+    char dirTemplate[] = "/tmp/tarvex-sim-XXXXXX";
+    if (!mkdtemp(dirTemplate))
+        Fail("cannot create a directory");
+    dir_ = dirTemplate;
+
+    int input[2];
+    int output[2];
+    if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0)
+        Fail("cannot create pipes");
+    std::vector<std::string> arguments{TARVEX_SIMRADIO_PATH, "--port", std::to_string(port_), "--dir", dir_,
+                                       "--commands"};
+    if (options.vfoArguments)
+        arguments.emplace_back("--vfo");
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    launcher_ = fork();
+    if (launcher_ == 0) {
+        dup2(input[0], STDIN_FILENO);
+        dup2(output[1], STDOUT_FILENO);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(input[0]);
+    close(output[1]);
+    launcherInput_ = input[1];
+    launcherOutput_ = output[0];
+    if (launcher_ < 0)
+        Fail("cannot start " + arguments.front());
+    try {
+        const std::string ready = ReadLauncherLine(StartTimeoutMs);
+        if (ready.rfind("ready ", 0) != 0)
+            Fail("launcher said \"" + ready + "\"");
+    } catch (...) {
+        Shutdown();
+        throw;
+    }
+}
+
+SimulatedRadio::~SimulatedRadio() {
+    Shutdown();
+}
+
+void SimulatedRadio::Shutdown() {
+    // The end of its input stops the launcher, which stops rigctld and catsim before it ends.
+    close(launcherInput_);
+    close(launcherOutput_);
+    if (launcher_ > 0) {
+        bool ended = false;
+        for (int i = 0; i < 1000 && !ended; ++i) {
+            ended = waitpid(launcher_, nullptr, WNOHANG) == launcher_;
+            if (!ended)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (!ended) {
+            kill(launcher_, SIGKILL);
+            waitpid(launcher_, nullptr, 0);
+        }
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+}
+
+RigLinkSettings SimulatedRadio::LinkSettings(int pollMs) const {
+    RigLinkSettings settings;
+    settings.Server = "rigctld";
+    settings.Host = "127.0.0.1";
+    settings.Port = port_;
+    settings.PollMs = pollMs;
+    return settings;
+}
+
+void SimulatedRadio::Dial(char vfo, int hz) {
+    ControlOk("dial " + std::string(1, vfo) + " " + std::to_string(hz));
+}
+void SimulatedRadio::SelectVfo(char vfo) {
+    ControlOk("vfo " + std::string(1, vfo));
+}
+void SimulatedRadio::SetSplit(bool on) {
+    ControlOk(on ? "split on" : "split off");
+}
+void SimulatedRadio::SetPower(int watts) {
+    ControlOk("power " + std::to_string(watts));
+}
+void SimulatedRadio::SetSilent(bool silent) {
+    ControlOk(silent ? "silent on" : "silent off");
+}
+void SimulatedRadio::SetReplyDelay(int milliseconds) {
+    ControlOk("slow " + std::to_string(milliseconds));
+}
+std::string SimulatedRadio::State() {
+    return Control("state");
+}
+
+std::string SimulatedRadio::StateValue(const std::string& key) {
+    const std::string state = " " + State() + " ";
+    const std::size_t start = state.find(" " + key + "=");
+    if (start == std::string::npos)
+        Fail("no " + key + " in \"" + state + "\"");
+    const std::size_t valueStart = start + key.size() + 2;
+    return state.substr(valueStart, state.find(' ', valueStart) - valueStart);
+}
+
+std::vector<std::string> SimulatedRadio::TraceCommands() const {
+    std::ifstream trace(dir_ + "/trace.log");
+    std::vector<std::string> commands;
+    for (std::string line; std::getline(trace, line);) {
+        const std::size_t space = line.find(' ');
+        if (space != std::string::npos)
+            commands.push_back(line.substr(space + 1));
+    }
+    return commands;
+}
+
+void SimulatedRadio::KillRigctld() {
+    if (LauncherCommand("kill-rigctld") != "ok")
+        Fail("rigctld could not be killed");
+}
+
+void SimulatedRadio::StartRigctld() {
+    const std::string answer = LauncherCommand("start-rigctld");
+    if (answer.rfind("ready ", 0) != 0)
+        Fail("rigctld did not restart: " + answer);
+}
+
+int SimulatedRadio::FreePort() {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        close(fd);
+        Fail("no free port");
+    }
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+std::string SimulatedRadio::Control(const std::string& line) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = dir_ + "/control.sock";
+    std::memcpy(address.sun_path, path.c_str(), std::min(path.size() + 1, sizeof address.sun_path - 1));
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(fd);
+        Fail("cannot reach catsim's control socket");
+    }
+    std::string pending;
+    try {
+        WriteAll(fd, line + "\n");
+        std::string answer = ReadLine(fd, pending, 5000);
+        close(fd);
+        return answer;
+    } catch (...) {
+        close(fd);
+        throw;
+    }
+}
+
+void SimulatedRadio::ControlOk(const std::string& line) {
+    const std::string answer = Control(line);
+    if (answer != "ok")
+        Fail("catsim refused \"" + line + "\": " + answer);
+}
+
+std::string SimulatedRadio::LauncherCommand(const std::string& line) {
+    WriteAll(launcherInput_, line + "\n");
+    return ReadLauncherLine(StartTimeoutMs);
+}
+
+std::string SimulatedRadio::ReadLauncherLine(int timeoutMs) {
+    return ReadLine(launcherOutput_, pendingOutput_, timeoutMs);
+}
+
+} // namespace tarvex::test

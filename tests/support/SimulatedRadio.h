@@ -1,0 +1,69 @@
+#pragma once
+
+#include "settings/RigSettings.h"
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace tarvex::test {
+
+// The simulated FT-991 (catsim) behind a real rigctld on a free port, started through tarvex-simradio
+// for one test and stopped with it; nothing is left running even when the test process dies.
+class SimulatedRadio {
+public:
+    struct Options {
+        bool vfoArguments = false; // rigctld --vfo
+    };
+
+    // Starts both; raises std::runtime_error when they do not come up.
+    SimulatedRadio() : SimulatedRadio(Options{}) {}
+    explicit SimulatedRadio(Options options);
+    ~SimulatedRadio();
+    SimulatedRadio(const SimulatedRadio&) = delete;
+    SimulatedRadio& operator=(const SimulatedRadio&) = delete;
+
+    int Port() const { return port_; }
+    // Where the pty link, control socket and trace live; removed when the radio stops.
+    const std::string& Directory() const { return dir_; }
+    // Settings that point the rig link at this radio.
+    RigLinkSettings LinkSettings(int pollMs = 100) const;
+
+    // Operator actions at the radio. Each raises std::runtime_error unless catsim answers "ok".
+    void Dial(char vfo, int hz); // vfo 'A' or 'B'
+    void SelectVfo(char vfo);    // the receiving VFO
+    void SetSplit(bool on);
+    void SetPower(int watts);
+    void SetSilent(bool silent);          // stop answering CAT commands
+    void SetReplyDelay(int milliseconds); // answer slowly
+    // "freqA=14074000 freqB=14074000 vfo=A txvfo=A split=off modeA=2 modeB=2 power=050"
+    std::string State();
+    // One value of State(): StateValue("freqB") -> "14074000".
+    std::string StateValue(const std::string& key);
+
+    // The CAT commands catsim received so far, in order, each with its ';'; bytes outside printable ASCII
+    // appear as \xNN.
+    std::vector<std::string> TraceCommands() const;
+
+    void KillRigctld();
+    void StartRigctld();
+
+    // A TCP port on 127.0.0.1 that nobody listens on at the moment.
+    static int FreePort();
+
+private:
+    void Shutdown();
+    std::string Control(const std::string& line);
+    void ControlOk(const std::string& line);
+    std::string LauncherCommand(const std::string& line);
+    std::string ReadLauncherLine(int timeoutMs);
+
+    int port_ = 0;
+    std::string dir_;
+    pid_t launcher_ = -1;
+    int launcherInput_ = -1;
+    int launcherOutput_ = -1;
+    std::string pendingOutput_;
+};
+
+} // namespace tarvex::test
