@@ -6,7 +6,7 @@
 namespace tarvex {
 
 void LcdFont::Register() {
-    QFile resource(":/fonts/RigLCD.ttf");
+    QFile resource(LcdFontResource);
     if (!resource.open(QIODevice::ReadOnly))
         return;
     id_ = QFontDatabase::addApplicationFontFromData(resource.readAll());

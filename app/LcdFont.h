@@ -1,13 +1,13 @@
 #pragma once
 
+#include "resources/Resources.h"
+
 namespace tarvex {
 
-// The LCD-style font of the readouts, embedded in the program and registered with the application from
-// memory while the window lives, so that no font file has to sit anywhere.
+// The LCD-style font of the readouts (family LcdFontFamily), embedded in the program and registered with the
+// application from memory while the window lives, so that no font file has to sit anywhere.
 class LcdFont {
 public:
-    static constexpr const char* Family = "RigLCD_1";
-
     LcdFont() = default;
     ~LcdFont() { Unregister(); }
     LcdFont(const LcdFont&) = delete;

@@ -1,6 +1,6 @@
 #include "app/PanelLayout.h"
 
-#include "app/LcdFont.h"
+#include "resources/Resources.h"
 
 #include <QFont>
 #include <QPalette>
@@ -19,7 +19,7 @@ QFont UiFont(bool bold) {
 }
 
 QFont ReadoutFont(int pixelSize) {
-    QFont font(LcdFont::Family);
+    QFont font(LcdFontFamily);
     font.setPixelSize(pixelSize);
     font.setBold(true);
     return font;

@@ -4,7 +4,7 @@
 #include "rig/rigctld/RigctldServer.h"
 
 #ifdef _WIN32
-#include "rig/com/OmniRigComServer.h"
+#include "rig/com/OmniRigComProvider.h"
 #endif
 
 #include <utility>
@@ -20,8 +20,7 @@ RigServer MakeRigServer(const RigLinkSettings& settings, std::function<void()> o
     }
 #ifdef _WIN32
     if (settings.Server == "omnirig")
-        return {
-            std::make_shared<OmniRigComServerProvider>(), "OmniRig is not installed", "OmniRig settings", {}};
+        return {std::make_shared<OmniRigComProvider>(), "OmniRig is not installed", "OmniRig settings", {}};
 #endif
     throw RigError("The rig server \"" + settings.Server + "\" named in the settings file is not known");
 }

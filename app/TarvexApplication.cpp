@@ -1,12 +1,17 @@
 #include "app/TarvexApplication.h"
 
 #include "app/ErrorBox.h"
+#include "resources/Resources.h"
+
+#include <QIcon>
 
 namespace tarvex {
 
 TarvexApplication::TarvexApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName("Tarvex");
     setApplicationDisplayName("Tarvex");
+    InitTarvexResources();
+    setWindowIcon(QIcon(ProgramIconResource));
 }
 
 bool TarvexApplication::notify(QObject* receiver, QEvent* event) {

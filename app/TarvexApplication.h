@@ -4,9 +4,9 @@
 
 namespace tarvex {
 
-// The application object. Its message loop is the last net for errors: one that escapes an event handler
-// is shown in the error box and the program goes on. Handlers are guarded themselves (ErrorBox.h); this
-// catches what a forgotten guard lets through.
+// The application object: the program's title, icon and embedded resources. Its message loop is the last net
+// for errors: one that escapes an event handler is shown in the error box and the program goes on. Handlers
+// are guarded themselves (ErrorBox.h); this catches what a forgotten guard lets through.
 class TarvexApplication : public QApplication {
     Q_OBJECT
 

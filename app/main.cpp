@@ -2,17 +2,12 @@
 
 #include "app/TarvexApplication.h"
 #include "app/Unit1.h"
-#include "resources/Resources.h"
 #include "settings/SettingsLocation.h"
-
-#include <QIcon>
 
 int main(int argc, char** argv) {
     // The panel is drawn to the pixel; high-DPI scaling would stretch it.
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     tarvex::TarvexApplication application(argc, argv);
-    tarvex::InitTarvexResources();
-    QApplication::setWindowIcon(QIcon(":/icons/tarvex.png"));
 
     tarvex::TForm1 form1({tarvex::SettingsFilePath(QCoreApplication::applicationFilePath().toStdString())});
     form1.show();

@@ -96,7 +96,7 @@ TEST_F(MainWindowTest, LabelsSitAtTheirDesignPlacesWithTheirContentsColoursAndFo
         EXPECT_TRUE(label.font().bold());
         const QString family = QFontInfo(label.font()).family();
         if (design.lcd)
-            EXPECT_EQ(family, LcdFont::Family);
+            EXPECT_EQ(family, LcdFontFamily);
         else
             EXPECT_THAT(family.toStdString(), ::testing::AnyOf("Segoe UI", "Liberation Sans", "DejaVu Sans"));
     }

@@ -2,8 +2,8 @@
 
 #include "app/TarvexApplication.h"
 
-#include <QPushButton>
 #include <QApplication>
+#include <QPushButton>
 #include <QTest>
 #include <array>
 #include <fstream>
