@@ -135,10 +135,12 @@ std::string YaesuRadio::HandleCat(std::string_view command) {
         const auto menu = menus_.find(std::string(args.substr(0, 3)));
         if (menu != menus_.end()) {
             const std::string_view value = args.substr(3);
+            MenuItem& item = menu->second;
             if (value.empty())
-                return "EX" + menu->first + menu->second + ";";
-            if (Digits(value, menu->second.size())) {
-                menu->second = value;
+                return "EX" + menu->first + item.value + ";";
+            const auto number = Digits(value, item.value.size());
+            if (number && *number <= item.highest) {
+                item.value = value;
                 return "";
             }
         }
@@ -202,7 +204,7 @@ std::string YaesuRadio::HandleControl(std::string_view line) {
         const auto watts = Digits(argument(1), argument(1).size());
         if (!watts || *watts > 100)
             return "error: usage: power 0..100";
-        menus_[PowerMenu] = Padded(*watts, 3);
+        menus_.at(PowerMenu).value = Padded(*watts, 3);
         return "ok";
     }
     return "error: unknown command '" + verb + "'";
@@ -212,7 +214,7 @@ std::string YaesuRadio::StateLine() const {
     std::ostringstream line;
     line << "freqA=" << vfoA_.hz << " freqB=" << vfoB_.hz << " vfo=" << VfoLetter(rxVfo_)
          << " txvfo=" << VfoLetter(txVfo_) << " split=" << (txVfo_ != rxVfo_ ? "on" : "off")
-         << " modeA=" << vfoA_.mode << " modeB=" << vfoB_.mode << " power=" << menus_.at(PowerMenu);
+         << " modeA=" << vfoA_.mode << " modeB=" << vfoB_.mode << " power=" << menus_.at(PowerMenu).value;
     return line.str();
 }
 

@@ -41,8 +41,12 @@ private:
     Vfo txVfo_ = Vfo::A;
     // Menu items by number, values at their fixed width: 032 is what rigctld sets on open, 048 the
     // transmit power in watts.
+    struct MenuItem {
+        std::string value;
+        int highest;
+    };
     static constexpr const char* PowerMenu = "048";
-    std::map<std::string, std::string> menus_{{"032", "0"}, {PowerMenu, "050"}};
+    std::map<std::string, MenuItem> menus_{{"032", {"0", 1}}, {PowerMenu, {"050", 100}}};
     int widthCode_ = 16;  // SH0 passband width index
     bool narrow_ = false; // NA0
     bool transmit_ = false;
