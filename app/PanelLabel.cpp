@@ -1,8 +1,15 @@
 #include "app/PanelLabel.h"
 
 #include <QMouseEvent>
+#include <algorithm>
 
 namespace tarvex {
+
+void PanelLabel::ShowText(const QString& text) {
+    setText(text);
+    if (!fixedSize_)
+        resize(std::max(width(), fontMetrics().horizontalAdvance(text)), height());
+}
 
 void PanelLabel::mousePressEvent(QMouseEvent* event) {
     pressed_ = event->button() == Qt::LeftButton;

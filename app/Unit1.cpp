@@ -204,7 +204,7 @@ void TForm1::RefreshPanel() {
 void TForm1::ApplyPanelUpdate(const PanelUpdate& update) {
     const auto setText = [](PanelLabel* label, const std::optional<std::string>& text) {
         if (text)
-            label->setText(QString::fromStdString(*text));
+            label->ShowText(QString::fromStdString(*text));
     };
     const auto setColour = [](PanelLabel* label, const std::optional<PanelColour>& colour) {
         if (colour)

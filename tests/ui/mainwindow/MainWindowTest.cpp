@@ -87,7 +87,14 @@ TEST_F(MainWindowTest, LabelsSitAtTheirDesignPlacesWithTheirContentsColoursAndFo
     for (const LabelDesign& design : designs) {
         SCOPED_TRACE(design.name);
         QLabel& label = Label(design.name);
-        EXPECT_EQ(label.geometry(), design.place);
+        // Only Label7 has a fixed size; the others grow to show a substitute font's wider text.
+        EXPECT_EQ(label.pos(), design.place.topLeft());
+        EXPECT_EQ(label.height(), design.place.height());
+        if (design.name == std::string("Label7"))
+            EXPECT_EQ(label.width(), design.place.width());
+        else
+            EXPECT_GE(label.width(),
+                      std::max(design.place.width(), label.fontMetrics().horizontalAdvance(label.text())));
         EXPECT_EQ(label.text(), design.text);
         EXPECT_EQ(TextColour(label), design.textColour);
         EXPECT_EQ(BackgroundColour(label), Black);

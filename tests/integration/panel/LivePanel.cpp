@@ -1,0 +1,35 @@
+#include "tests/integration/panel/LivePanel.h"
+
+#include <QLabel>
+#include <QTest>
+#include <cstdlib>
+
+namespace tarvex::test {
+
+void LivePanelTest::SetUp() {
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "needs a display (the test command provides one with xvfb-run)";
+    radio.emplace();
+}
+
+void LivePanelTest::Start(const std::string& settings) {
+    const RigLinkSettings link = radio->LinkSettings(100);
+    settingsFile.Write("[RigLink]\nServer=rigctld\nHost=" + link.Host +
+                       "\nPort=" + std::to_string(link.Port) + "\nPollMs=" + std::to_string(link.PollMs) +
+                       "\n" + settings);
+    form = std::make_unique<TForm1>(TForm1Dependencies{settingsFile.Path()});
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    ASSERT_TRUE(WaitUntil([&] { return Text("Label2") != "2F.req.nA"; })) << "no readout from the radio";
+}
+
+void LivePanelTest::Finish() {
+    form->close();
+    form.reset();
+}
+
+QString LivePanelTest::Text(const char* label) {
+    return Get<QLabel>(label).text();
+}
+
+} // namespace tarvex::test

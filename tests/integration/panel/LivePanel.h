@@ -1,0 +1,33 @@
+#pragma once
+
+#include "app/Unit1.h"
+#include "tests/support/SimulatedRadio.h"
+#include "tests/ui/mainwindow/PanelTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace tarvex::test {
+
+// The program's main window on a real display, linked through a real rigctld to the simulated radio, with
+// a settings file of its own. Tests skip when there is no display.
+class LivePanelTest : public ::testing::Test {
+protected:
+    std::optional<SimulatedRadio> radio;
+    TempSettingsFile settingsFile;
+    MessageBoxWatcher boxes;
+    std::unique_ptr<TForm1> form;
+
+    void SetUp() override;
+    // Starts the panel with these settings besides the rig link's, shown, and waits for the first readout.
+    void Start(const std::string& settings = "");
+    // Closes the window and runs its shutdown.
+    void Finish();
+
+    template <typename Control> Control& Get(const char* name) { return Find<Control>(*form, name); }
+    QString Text(const char* label);
+};
+
+} // namespace tarvex::test

@@ -1,0 +1,76 @@
+#include "tests/integration/panel/LivePanel.h"
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <QFontInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QTest>
+#include <algorithm>
+#include <gmock/gmock.h>
+
+namespace tarvex::test {
+namespace {
+
+using ::testing::IsEmpty;
+
+TEST_F(LivePanelTest, ShowsTheRadiosFrequenciesInTheLcdFontAndFollowsTheDial) {
+    radio->Dial('A', 14074000);
+    radio->Dial('B', 14075500);
+    Start();
+    ASSERT_TRUE(WaitUntil([&] { return Text("Label6") == "14.075.50"; }));
+    EXPECT_EQ(Text("Label2"), "14.074.00");
+    for (const char* name : {"Label2", "Label6", "Label7"})
+        EXPECT_EQ(QFontInfo(Get<QLabel>(name).font()).family(), LcdFontFamily) << name;
+
+    radio->Dial('A', 7074000);
+    ASSERT_TRUE(WaitUntil([&] { return Text("Label2") == " 7.074.00"; }));
+
+    // What the operator sees: the readout drawn in lime on the black strip.
+    const QImage shot = form->grab().toImage();
+    shot.save(TARVEX_SCREENSHOT_PATH);
+    const QImage readout = Get<QLabel>("Label2").grab().toImage();
+    int limePixels = 0;
+    for (int y = 0; y < readout.height(); ++y)
+        for (int x = 0; x < readout.width(); ++x)
+            limePixels += readout.pixelColor(x, y) == QColor(0x00FF00);
+    EXPECT_GT(limePixels, 100);
+    EXPECT_THAT(boxes.Boxes(), IsEmpty());
+}
+
+TEST_F(LivePanelTest, DragsByItsBackgroundAndWritesPositionAndOnTopOnExit) {
+    Start("[Position]\nLeft=300\nTop=260\nOnTop=0\n");
+    ASSERT_EQ(form->pos(), QPoint(300, 260));
+
+    QWidget& client = form->ClientArea();
+    const QPoint bare(150, 27);
+    QTest::mousePress(&client, Qt::LeftButton, {}, bare);
+    QTest::mouseMove(&client, bare + QPoint(40, 25));
+    QTest::mouseRelease(&client, Qt::LeftButton, {}, bare + QPoint(40, 25));
+    ASSERT_TRUE(WaitUntil([&] { return form->pos() == QPoint(340, 285); }))
+        << form->pos().x() << "," << form->pos().y();
+
+    Find<QAction>(form->PopupMenu1(), "OnTop1").trigger();
+    Find<QAction>(form->PopupMenu1(), "close1").trigger();
+    Finish();
+    EXPECT_EQ(settingsFile.Value("Position", "Left"), "340");
+    EXPECT_EQ(settingsFile.Value("Position", "Top"), "285");
+    EXPECT_EQ(settingsFile.Value("Position", "OnTop"), "1");
+    EXPECT_EQ(settingsFile.Value("RigLink", "Port"), std::to_string(radio->Port()));
+    EXPECT_THAT(boxes.Boxes(), IsEmpty());
+}
+
+TEST_F(LivePanelTest, NamesTheRigctldAddressWhenNothingAnswersThere) {
+    settingsFile.Write("[RigLink]\nServer=rigctld\nHost=127.0.0.1\nPort=" +
+                       std::to_string(SimulatedRadio::FreePort()) + "\n");
+    form = std::make_unique<TForm1>(TForm1Dependencies{settingsFile.Path()});
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_TRUE(boxes.Boxes()[0].text.startsWith("rigctld is not reachable at 127.0.0.1:"))
+        << boxes.Boxes()[0].text.toStdString();
+    EXPECT_EQ(Find<QAction>(form->PopupMenu1(), "OmniRigsettings1").text(), "rigctld settings");
+    Finish();
+}
+
+} // namespace
+} // namespace tarvex::test

@@ -1,0 +1,61 @@
+#include "tests/integration/panel/LivePanel.h"
+
+#include <QElapsedTimer>
+#include <QProgressBar>
+#include <QTest>
+#include <algorithm>
+#include <gmock/gmock.h>
+
+namespace tarvex::test {
+namespace {
+
+using ::testing::IsEmpty;
+
+const std::string ButtonWattages = "[PowerButtons]\nPButton1=5\nPButton2=10\nPButton3=20\nPButton4="
+                                   "40\nPButton5=60\nPButton6=80\nPButton7=100\n";
+
+long Queries(const SimulatedRadio& radio) {
+    const auto trace = radio.TraceCommands();
+    return std::count(trace.begin(), trace.end(), "EX048;");
+}
+
+TEST_F(LivePanelTest, AsksForThePowerAfter300MsThenEveryTwoSeconds) {
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    Start(ButtonWattages);
+    std::vector<qint64> queryTimes;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (long seen = Queries(*radio); static_cast<long>(queryTimes.size()) < seen;)
+            queryTimes.push_back(sinceStart.elapsed());
+    });
+    watch.start(10);
+    ASSERT_TRUE(WaitUntil([&] { return queryTimes.size() >= 3; }, 20s));
+    watch.stop();
+
+    EXPECT_GE(queryTimes[0], 250);
+    EXPECT_LE(queryTimes[0], 1500);
+    for (std::size_t i = 1; i < 3; ++i) {
+        EXPECT_GE(queryTimes[i] - queryTimes[i - 1], 1600) << i;
+        EXPECT_LE(queryTimes[i] - queryTimes[i - 1], 2800) << i;
+    }
+}
+
+TEST_F(LivePanelTest, APowerButtonSetsTheRadiosPowerAndTheBarFollows) {
+    radio->SetPower(50);
+    Start(ButtonWattages);
+    auto& bar = Get<QProgressBar>("ProgressBar1");
+    ASSERT_TRUE(WaitUntil([&] { return bar.toolTip() == "050 W"; }));
+    EXPECT_EQ(bar.value(), 4 * 1429 + 10 * 71);
+
+    QTest::mouseClick(&Get<QWidget>("Button1"), Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return bar.toolTip() == "005 W"; }));
+    EXPECT_EQ(radio->StateValue("power"), "005");
+    EXPECT_EQ(bar.value(), 5 * 286);
+    const auto trace = radio->TraceCommands();
+    EXPECT_NE(std::find(trace.begin(), trace.end(), "EX048005;"), trace.end());
+    EXPECT_THAT(boxes.Boxes(), IsEmpty());
+}
+
+} // namespace
+} // namespace tarvex::test
