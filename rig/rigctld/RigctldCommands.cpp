@@ -36,10 +36,12 @@ std::string RigctldCommands::GetMode() const {
     return vfoArguments_ ? "+m currVFO" : "+m";
 }
 
-FrequencyQuery RigctldCommands::GetFrequency(RigVfo vfo) const {
-    // Without VFO arguments only \get_vfo_info reads a VFO other than the current one without selecting it.
+FrequencyQuery RigctldCommands::GetFrequency(RigVfo vfo, RigVfo current) const {
     if (vfoArguments_)
         return {"+f " + std::string(VfoName(vfo)), "Frequency"};
+    if (vfo == current)
+        return {"+f", "Frequency"};
+    // Without VFO arguments only \get_vfo_info reads another VFO without selecting it; it costs more CAT.
     return {"+\\get_vfo_info " + std::string(VfoName(vfo)), "Freq"};
 }
 

@@ -27,7 +27,8 @@ public:
     std::string GetVfo() const { return "+v"; }
     std::string GetSplit() const;
     std::string GetMode() const;
-    FrequencyQuery GetFrequency(RigVfo vfo) const;
+    // The frequency of vfo while current is rigctld's current VFO.
+    FrequencyQuery GetFrequency(RigVfo vfo, RigVfo current) const;
 
     std::string SetVfo(RigVfo vfo) const;
     // Sets the frequency of target while current is rigctld's current VFO; without VFO arguments that

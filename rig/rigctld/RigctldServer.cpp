@@ -233,18 +233,25 @@ private:
             Write(std::move(line));
     }
 
+    // One poll: the current VFO first, because what the rest costs depends on it.
     void StartPoll() {
         if (!link_.IsOpen() || polling_)
             return;
         polling_ = true;
         const unsigned serial = writeSerial_;
-        const RigctldCommands commands = Commands();
         auto seen = std::make_shared<RigState>();
-        Poll(commands.GetVfo(), [seen](const RigctldReply& reply) {
+        Poll(Commands().GetVfo(), [this, seen, serial](const RigctldReply& reply) {
             const auto vfo = ParseVfoName(reply.Value("VFO").value_or(""));
-            seen->rx = vfo.value_or(RigVfo::A);
-            return vfo.has_value();
+            if (!vfo)
+                return false;
+            seen->rx = *vfo;
+            PollState(seen, serial);
+            return true;
         });
+    }
+
+    void PollState(const std::shared_ptr<RigState>& seen, unsigned serial) {
+        const RigctldCommands commands = Commands();
         Poll(commands.GetSplit(), [seen](const RigctldReply& reply) {
             const auto split = ParseInt(reply.Value("Split"));
             const auto tx = ParseVfoName(reply.Value("TX VFO").value_or(""));
@@ -257,13 +264,13 @@ private:
             seen->mode = EncodeMode({name.value_or(""), ParseInt(reply.Value("Passband")).value_or(0)});
             return name.has_value();
         });
-        const FrequencyQuery a = commands.GetFrequency(RigVfo::A);
+        const FrequencyQuery a = commands.GetFrequency(RigVfo::A, seen->rx);
         Poll(a.line, [seen, field = a.field](const RigctldReply& reply) {
             const auto hz = ParseHz(reply.Value(field));
             seen->freqA = hz.value_or(0);
             return hz.has_value();
         });
-        const FrequencyQuery b = commands.GetFrequency(RigVfo::B);
+        const FrequencyQuery b = commands.GetFrequency(RigVfo::B, seen->rx);
         Poll(b.line, [this, seen, serial, field = b.field](const RigctldReply& reply) {
             const auto hz = ParseHz(reply.Value(field));
             seen->freqB = hz.value_or(0);

@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace tarvex::test {
 
@@ -63,7 +64,22 @@ std::string ReadLine(int fd, std::string& pending, int timeoutMs) {
 
 } // namespace
 
-SimulatedRadio::SimulatedRadio(Options options) : port_(FreePort()) {
+SimulatedRadio::SimulatedRadio(Options options) {
+    // A port found free can be taken by someone else before rigctld binds it; then try another.
+    for (int attempt = 1;; ++attempt) {
+        try {
+            Launch(options);
+            return;
+        } catch (const std::runtime_error&) {
+            if (attempt == 3)
+                throw;
+        }
+    }
+}
+
+void SimulatedRadio::Launch(const Options& options) {
+    port_ = FreePort();
+    pendingOutput_.clear();
     char dirTemplate[] = "/tmp/tarvex-sim-XXXXXX";
     if (!mkdtemp(dirTemplate))
         Fail("cannot create a directory");
@@ -93,9 +109,9 @@ SimulatedRadio::SimulatedRadio(Options options) : port_(FreePort()) {
     close(output[1]);
     launcherInput_ = input[1];
     launcherOutput_ = output[0];
-    if (launcher_ < 0)
-        Fail("cannot start " + arguments.front());
     try {
+        if (launcher_ < 0)
+            Fail("cannot start " + arguments.front());
         const std::string ready = ReadLauncherLine(StartTimeoutMs);
         if (ready.rfind("ready ", 0) != 0)
             Fail("launcher said \"" + ready + "\"");
@@ -111,8 +127,8 @@ SimulatedRadio::~SimulatedRadio() {
 
 void SimulatedRadio::Shutdown() {
     // The end of its input stops the launcher, which stops rigctld and catsim before it ends.
-    close(launcherInput_);
-    close(launcherOutput_);
+    close(std::exchange(launcherInput_, -1));
+    close(std::exchange(launcherOutput_, -1));
     if (launcher_ > 0) {
         bool ended = false;
         for (int i = 0; i < 1000 && !ended; ++i) {
@@ -124,6 +140,7 @@ void SimulatedRadio::Shutdown() {
             kill(launcher_, SIGKILL);
             waitpid(launcher_, nullptr, 0);
         }
+        launcher_ = -1;
     }
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);

@@ -52,6 +52,7 @@ public:
     static int FreePort();
 
 private:
+    void Launch(const Options& options);
     void Shutdown();
     std::string Control(const std::string& line);
     void ControlOk(const std::string& line);

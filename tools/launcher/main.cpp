@@ -151,6 +151,20 @@ bool Accepts(int port) {
     return accepted;
 }
 
+// Whether nothing listens on the port: another listener would answer in place of our rigctld.
+bool PortIsFree(int port) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int yes = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool free = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    close(fd);
+    return free;
+}
+
 class Launcher {
 public:
     explicit Launcher(Options options) : options_(std::move(options)) {}
@@ -179,6 +193,10 @@ public:
     bool StartRigctld() {
         if (rigctld_ > 0)
             return true;
+        if (!PortIsFree(options_.port)) {
+            std::cerr << "tarvex-simradio: port " << options_.port << " is in use\n";
+            return false;
+        }
         std::vector<std::string> arguments{"rigctld", "-m", "1035", "-r", Pty(), "-t",
                                            std::to_string(options_.port), "-T", "127.0.0.1",
                                            // A radio that stops answering is noticed in half a second.

@@ -13,7 +13,7 @@ TEST(RigctldCommands, NameTheVfoOnlyWhenRigctldWantsVfoArguments) {
     struct Case {
         bool vfoArguments;
         std::vector<std::string> setFreqBWhileOnA, setFreqAWhileOnA;
-        std::string split, mode, queryB;
+        std::string split, mode, queryBWhileOnA, queryAWhileOnA;
     };
     const Case cases[] = {
         {false,
@@ -21,13 +21,15 @@ TEST(RigctldCommands, NameTheVfoOnlyWhenRigctldWantsVfoArguments) {
          {"+F 14075000"},
          "+S 1 VFOB",
          "+M PKTUSB 3000",
-         "+\\get_vfo_info VFOB"},
+         "+\\get_vfo_info VFOB",
+         "+f"},
         {true,
          {"+F VFOB 14075000"},
          {"+F VFOA 14075000"},
          "+S VFOA 1 VFOB",
          "+M VFOA PKTUSB 3000",
-         "+f VFOB"},
+         "+f VFOB",
+         "+f VFOA"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.vfoArguments);
@@ -36,7 +38,8 @@ TEST(RigctldCommands, NameTheVfoOnlyWhenRigctldWantsVfoArguments) {
         EXPECT_EQ(commands.SetFrequency(RigVfo::A, RigVfo::A, 14075000), c.setFreqAWhileOnA);
         EXPECT_EQ(commands.SetSplit(true, RigVfo::A, RigVfo::B), c.split);
         EXPECT_EQ(commands.SetMode({"PKTUSB", 3000}, RigVfo::A), c.mode);
-        EXPECT_EQ(commands.GetFrequency(RigVfo::B).line, c.queryB);
+        EXPECT_EQ(commands.GetFrequency(RigVfo::B, RigVfo::A).line, c.queryBWhileOnA);
+        EXPECT_EQ(commands.GetFrequency(RigVfo::A, RigVfo::A).line, c.queryAWhileOnA);
     }
 }
 

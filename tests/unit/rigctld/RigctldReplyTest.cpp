@@ -16,6 +16,10 @@ struct ReplyCase {
     Fields fields;
 };
 
+void PrintTo(const ReplyCase& replyCase, std::ostream* out) {
+    *out << replyCase.name;
+}
+
 class RigctldReplyReaderTest : public ::testing::TestWithParam<ReplyCase> {};
 
 TEST_P(RigctldReplyReaderTest, CutsTheStreamIntoOneReply) {
