@@ -1,11 +1,15 @@
 #include "tests/integration/panel/LivePanel.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFontInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 #include <algorithm>
 #include <gmock/gmock.h>
@@ -70,6 +74,33 @@ TEST_F(LivePanelTest, NamesTheRigctldAddressWhenNothingAnswersThere) {
         << boxes.Boxes()[0].text.toStdString();
     EXPECT_EQ(Find<QAction>(form->PopupMenu1(), "OmniRigsettings1").text(), "rigctld settings");
     Finish();
+}
+
+// "rigctld settings" opens the link's own dialog; Ok moves the link to the new address, which is then saved.
+TEST_F(LivePanelTest, RigctldSettingsMoveTheLinkAndAreSavedOnExit) {
+    radio->Dial('A', 14074000);
+    Start();
+    SimulatedRadio otherRadio;
+    otherRadio.Dial('A', 3573000);
+
+    QTimer answerDialog;
+    QObject::connect(&answerDialog, &QTimer::timeout, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (dialog == nullptr || dialog->findChild<QSpinBox*>("Port") == nullptr)
+            return;
+        answerDialog.stop();
+        dialog->findChild<QSpinBox*>("Port")->setValue(otherRadio.Port());
+        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    answerDialog.start(20);
+    QAction& item = Find<QAction>(form->PopupMenu1(), "OmniRigsettings1");
+    EXPECT_EQ(item.text(), "rigctld settings");
+    item.trigger();
+
+    ASSERT_TRUE(WaitUntil([&] { return Text("Label2") == " 3.573.00"; }));
+    Finish();
+    EXPECT_EQ(settingsFile.Value("RigLink", "Port"), std::to_string(otherRadio.Port()));
+    EXPECT_THAT(boxes.Boxes(), IsEmpty());
 }
 
 } // namespace

@@ -228,6 +228,18 @@ TEST_F(MainWindowTest, WithoutAServerItSaysSoQuitsAndStillWritesTheSettings) {
     EXPECT_EQ(settingsFile.Value("PowerButtons", "PButton7"), "100");
 }
 
+TEST_F(MainWindowTest, AnUnknownServerInTheSettingsIsNamedAndTheProgramQuits) {
+    settingsFile.Write("[RigLink]\nServer=fldigi\n");
+    form = std::make_unique<TForm1>(TForm1Dependencies{settingsFile.Path(), MakeRigServer});
+    EXPECT_THAT(boxes.Texts(),
+                ElementsAre("The rig server \"fldigi\" named in the settings file is not known"));
+    form->show();
+    QTimer::singleShot(20000, [] { QCoreApplication::exit(99); });
+    EXPECT_EQ(QApplication::exec(), 0);
+    Finish();
+    EXPECT_EQ(settingsFile.Value("RigLink", "Server"), "fldigi");
+}
+
 TEST_F(MainWindowTest, ALoadErrorLeavesTheWindowAtItsDesignPlaceWithoutARigLink) {
     settingsFile.Write("[PowerButtons]\nPButton1=abc\nPButton2=20\n[Position]\nLeft=10\nTop=10\nOnTop=1\n");
     Start();
