@@ -102,7 +102,9 @@ void TForm1::CreateSettingsDialog() {
 void TForm1::FormCreate() {
     lcdFont_.Register();
 
-    WindowPlacement placement;
+    // Starts from the window as designed, so that a load that stops before the position leaves the file's
+    // position to be kept at shutdown unless the window was moved.
+    WindowPlacement placement{x(), y(), OnTop1->isChecked()};
     try {
         store_.LoadSettings(settings_, placement, rigLinkSettings_);
     } catch (const std::exception& error) {

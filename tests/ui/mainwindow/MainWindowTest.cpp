@@ -265,6 +265,8 @@ TEST_F(MainWindowTest, ALoadErrorLeavesTheWindowAtItsDesignPlaceWithoutARigLink)
     // Shutdown does not replace what the load could not read.
     Finish();
     EXPECT_EQ(settingsFile.Value("PowerButtons", "PButton1"), "abc");
+    EXPECT_EQ(settingsFile.Value("Position", "Left"), "10");
+    EXPECT_EQ(settingsFile.Value("Position", "OnTop"), "1");
 }
 
 TEST_F(MainWindowTest, ASaveErrorIsShownAndShutdownGoesOn) {
