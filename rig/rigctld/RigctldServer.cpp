@@ -28,9 +28,10 @@ std::optional<std::int32_t> ParseHz(const std::optional<std::string>& text) {
         return std::nullopt;
     char* end = nullptr;
     const double hz = std::strtod(text->c_str(), &end);
-    if (end == text->c_str() || !std::isfinite(hz) || hz < 0 || hz > 2147483647.0)
+    if (end == text->c_str() || !std::isfinite(hz) || hz < 0)
         return std::nullopt;
-    return static_cast<std::int32_t>(std::llround(hz));
+    // Beyond what the 32-bit Freq properties hold (above 2.1 GHz): shown as no frequency, not as a fault.
+    return hz > 2147483647.0 ? 0 : static_cast<std::int32_t>(std::llround(hz));
 }
 
 std::optional<std::int32_t> ParseInt(const std::optional<std::string>& text) {

@@ -21,6 +21,11 @@ inline constexpr std::int32_t RigctldParamFreqB = 0x8;
 inline constexpr std::int32_t RigctldParamMode = 0x20000000;
 
 // Where TOmniRigX finds the rigctld server: one per program, owning the one server object.
+//
+// The server polls rigctld every PollMs and answers reads from the last poll at once. A write is queued
+// and changes no read until a later poll has seen its effect (then ParamsChange follows): after
+// SetVfo(PM_VFOB), FreqB() still returns the last polled FreqB. Writes while the link is down raise
+// RigError; StatusChange(1) marks the link going down and coming back.
 class RigctldServerProvider : public IRigServerProvider {
 public:
     explicit RigctldServerProvider(RigLinkSettings settings);
