@@ -9,11 +9,11 @@ namespace tarvex {
 namespace {
 
 // Appending is fine; reordering would change the meaning of codes a caller may hold.
-constexpr std::array<std::string_view, 39> ModeNames{
-    "USB",    "LSB",    "CW",    "CWR",     "AM",      "FM",     "WFM",    "RTTY",   "RTTYR", "AMS",
-    "PKTLSB", "PKTUSB", "PKTFM", "ECSSUSB", "ECSSLSB", "FAX",    "SAM",    "SAL",    "SAH",   "DSB",
-    "FMN",    "PKTAM",  "P25",   "D-STAR",  "DPMR",    "NXDNVN", "NXDN-N", "DCR",    "AMN",   "PSK",
-    "PSKR",   "DD",     "C4FM",  "PKTFMN",  "SPEC",    "CWN",    "IQ",     "ISBUSB", "ISBLSB"};
+constexpr std::array<std::string_view, 38> ModeNames{
+    "USB",    "LSB",    "CW",    "CWR",     "AM",      "FM",     "WFM",    "RTTY",  "RTTYR", "AMS",
+    "PKTLSB", "PKTUSB", "PKTFM", "ECSSUSB", "ECSSLSB", "FAX",    "SAM",    "SAL",   "SAH",   "DSB",
+    "FMN",    "PKTAM",  "P25",   "D-STAR",  "DPMR",    "NXDNVN", "NXDN-N", "DCR",   "AMN",   "PSK",
+    "PSKR",   "DD",     "C4FM",  "PKTFMN",  "CWN",     "IQ",     "ISBUSB", "ISBLSB"};
 
 constexpr std::int32_t IndexBits = 8;
 constexpr std::int32_t IndexMask = (1 << IndexBits) - 1;
