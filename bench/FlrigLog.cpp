@@ -1,0 +1,55 @@
+#include "bench/FlrigLog.h"
+
+#include <cstdio>
+#include <ctime>
+
+namespace tarvex::bench {
+
+namespace {
+
+using std::chrono::system_clock;
+
+// The local time of day "[HH:MM:SS.mmm]" at the start of a line, placed on the day that is today.
+std::optional<system_clock::time_point> LineTime(const std::string& line) {
+    int hours = 0, minutes = 0, seconds = 0, millis = 0;
+    if (line.size() < 14 || line[0] != '[' ||
+        std::sscanf(line.c_str(), "[%2d:%2d:%2d.%3d]", &hours, &minutes, &seconds, &millis) != 4)
+        return std::nullopt;
+    const std::time_t now = system_clock::to_time_t(system_clock::now());
+    std::tm parts{};
+    localtime_r(&now, &parts);
+    parts.tm_hour = hours;
+    parts.tm_min = minutes;
+    parts.tm_sec = seconds;
+    return system_clock::from_time_t(std::mktime(&parts)) + std::chrono::milliseconds(millis);
+}
+
+} // namespace
+
+std::optional<system_clock::time_point> FlrigLog::VfoARead(std::int64_t hz) {
+    if (!log_.is_open()) {
+        log_.open(path_);
+        if (!log_.is_open())
+            return std::nullopt;
+        // Only what is logged from now on counts.
+        log_.seekg(0, std::ios::end);
+    }
+    char buffer[9 + 1];
+    std::snprintf(buffer, sizeof buffer, "%09lld", static_cast<long long>(hz));
+    const std::string reading = "get vfo A: read 12 bytes, FA" + std::string(buffer) + ";";
+
+    std::optional<system_clock::time_point> found;
+    for (char c; log_.get(c);) {
+        if (c != '\n') {
+            partial_ += c;
+            continue;
+        }
+        if (!found && partial_.find(reading) != std::string::npos)
+            found = LineTime(partial_);
+        partial_.clear();
+    }
+    log_.clear(); // at the end for now; flrig goes on writing
+    return found;
+}
+
+} // namespace tarvex::bench

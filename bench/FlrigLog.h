@@ -1,0 +1,28 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <optional>
+#include <string>
+
+namespace tarvex::bench {
+
+// Follows the debug log of a flrig started with --debug-level 4, which records every answer it reads from
+// the radio with a millisecond time stamp:
+//   [02:46:07.439] D: wait_char: get vfo A: read 12 bytes, FA014123400;
+// Asking flrig itself (XML-RPC rig.get_vfoA) would not do: every such call reads the radio again.
+class FlrigLog {
+public:
+    explicit FlrigLog(std::string path) : path_(std::move(path)) {}
+
+    // When flrig read hz as VFO A in a line logged since the last call, on the wall clock; nothing yet.
+    std::optional<std::chrono::system_clock::time_point> VfoARead(std::int64_t hz);
+
+private:
+    std::string path_;
+    std::ifstream log_;
+    std::string partial_;
+};
+
+} // namespace tarvex::bench

@@ -1,0 +1,79 @@
+# Shell helpers shared by scripts/bench.sh and scripts/soak.sh (sourced, not run).
+
+BENCH_BUILD=${BENCH_BUILD:-build-bench}
+BENCH_PIDS=()
+
+# Stops what this script started, newest first, by process id.
+bench_cleanup() {
+    local i
+    for ((i = ${#BENCH_PIDS[@]} - 1; i >= 0; i--)); do
+        kill "${BENCH_PIDS[i]}" 2>/dev/null || true
+    done
+    for pid in "${BENCH_PIDS[@]}"; do
+        wait "$pid" 2>/dev/null || true
+    done
+    BENCH_PIDS=()
+}
+
+# Runs the calling script again under a virtual X server when there is no display: the panel and flrig
+# are measured as real windows.
+bench_need_display() {
+    if [ -z "${DISPLAY:-}" ]; then
+        exec xvfb-run -a -s "-screen 0 1280x1024x24" "$@"
+    fi
+}
+
+# Configures the optimised build once and builds the given targets.
+bench_build() {
+    if [ ! -f "$BENCH_BUILD/CMakeCache.txt" ]; then
+        cmake -S bench -B "$BENCH_BUILD" >/dev/null
+    fi
+    cmake --build "$BENCH_BUILD" --target "$@" -j2 >"$BENCH_BUILD.log" 2>&1 || {
+        tail -n 30 "$BENCH_BUILD.log"
+        return 1
+    }
+}
+
+# A TCP port on 127.0.0.1 that nobody listens on.
+bench_free_port() {
+    local port
+    while :; do
+        port=$((20000 + RANDOM % 20000))
+        (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null || { echo "$port"; return; }
+    done
+}
+
+# bench_start_radio DIR PORT: catsim behind rigctld on PORT; control socket, pty link and trace in DIR.
+bench_start_radio() {
+    local dir=$1 port=$2
+    mkdir -p "$dir"
+    "$BENCH_BUILD/program/tools/tarvex-simradio" --port "$port" --dir "$dir" >"$dir/launcher.out" 2>&1 &
+    BENCH_PIDS+=($!)
+    for _ in $(seq 100); do
+        grep -q '^ready' "$dir/launcher.out" 2>/dev/null && return 0
+        sleep 0.1
+    done
+    echo "the simulated radio did not start:" >&2
+    cat "$dir/launcher.out" >&2
+    return 1
+}
+
+# bench_write_settings FILE PORT: a settings file pointing the panel at rigctld on PORT, default poll.
+bench_write_settings() {
+    printf '[RigLink]\nServer=rigctld\nHost=127.0.0.1\nPort=%s\nPollMs=250\n' "$2" >"$1"
+}
+
+# CPU time of a process so far, in clock ticks (user + system).
+bench_cpu_ticks() {
+    awk '{ print $14 + $15 }' "/proc/$1/stat"
+}
+
+# Resident memory of a process, in kB.
+bench_rss_kb() {
+    awk '/^VmRSS:/ { print $2 }' "/proc/$1/status"
+}
+
+# CAT commands catsim has received so far.
+bench_cat_commands() {
+    wc -l <"$1/trace.log"
+}

@@ -1,0 +1,51 @@
+// Whole settings files of any bytes. Loading must not crash, and a file the program has loaded and saved
+// must load back to the same settings, failing at the same place when the first load failed: a save never
+// changes or loses what the operator had.
+#include "fuzz/FuzzScratchFile.h"
+#include "settings/SettingsStore.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace {
+
+struct Loaded {
+    tarvex::RigSettings settings;
+    tarvex::WindowPlacement placement;
+    tarvex::RigLinkSettings rigLink;
+    std::optional<std::string> error;
+
+    friend bool operator==(const Loaded&, const Loaded&) = default;
+};
+
+Loaded Load(const tarvex::SettingsStore& file) {
+    Loaded loaded;
+    tarvex::SettingsStore store(file.File());
+    try {
+        store.LoadSettings(loaded.settings, loaded.placement, loaded.rigLink);
+    } catch (const tarvex::ConversionError& error) {
+        loaded.error = error.what();
+    }
+    return loaded;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    tarvex::SettingsStore store(tarvex::fuzz::WriteScratchFile("RuzUzivezi.ini", bytes));
+
+    Loaded first;
+    try {
+        store.LoadSettings(first.settings, first.placement, first.rigLink);
+    } catch (const tarvex::ConversionError& error) {
+        first.error = error.what();
+    }
+    store.SaveSettings(first.settings, first.placement, first.rigLink);
+    if (!(Load(store) == first))
+        std::abort();
+    return 0;
+}

@@ -1,0 +1,103 @@
+// The power logic under arbitrary settings and arbitrary CustomReply bytes, interleaved with power-button
+// clicks. Checks that a reading is shown in the hint, that a set command is the set header, the wattage
+// zero-padded to the width of the last reading, and the terminator, and that replies of other rigs change
+// nothing.
+#include "power/TxPower.h"
+#include "settings/IntegerText.h"
+#include "tests/support/TestRigServer.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <fuzzer/FuzzedDataProvider.h>
+#include <memory>
+#include <string>
+
+namespace {
+
+using tarvex::RigVariant;
+
+struct RecordingPanel final : tarvex::IPowerPanel {
+    int delayInterval = 0;
+    std::string hint;
+    void SetDelayedAskTxPWRInterval(int ms) override { delayInterval = ms; }
+    void SetPowerBarPosition(int) override {}
+    void SetPowerBarHint(const std::string& text) override { hint = text; }
+    void ShowMessage(const std::string&) override {}
+};
+
+tarvex::RigSettings MakeSettings(FuzzedDataProvider& input) {
+    tarvex::RigSettings settings;
+    settings.SetHeader = input.ConsumeRandomLengthString(8);
+    settings.GetHeader = input.ConsumeRandomLengthString(8);
+    settings.Terminator = input.ConsumeRandomLengthString(3);
+    settings.StrLen = input.ConsumeIntegral<std::int32_t>();
+    for (int button = 1; button <= tarvex::PowerButtonValues::Count; ++button) {
+        // Mostly whole numbers, so that the bar is reached; sometimes any text.
+        settings.PButton[button] = input.ConsumeBool() ? std::to_string(input.ConsumeIntegral<std::int16_t>())
+                                                       : input.ConsumeRandomLengthString(6);
+    }
+    return settings;
+}
+
+void CheckSetCommand(const tarvex::RigSettings& settings, const std::string& width, const std::string& value,
+                     const tarvex::test::TestRigServer& rig) {
+    std::string padded = value;
+    if (padded.size() < width.size())
+        padded.insert(0, width.size() - padded.size(), '0');
+    const RigVariant expected = RigVariant::ByteArray(settings.SetHeader + padded + settings.Terminator);
+    if (rig.sentCommands.empty() || !(rig.sentCommands.back().command == expected) ||
+        rig.sentCommands.back().replyLength != settings.StrLen)
+        std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzedDataProvider input(data, size);
+    const tarvex::RigSettings settings = MakeSettings(input);
+    RecordingPanel panel;
+    tarvex::TxPower power(settings, panel);
+    auto rig = std::make_shared<tarvex::test::TestRigServer>();
+    tarvex::TOmniRigX rigLink(rig);
+    rigLink.Connect();
+
+    while (input.remaining_bytes() > 0) {
+        if (input.ConsumeIntegralInRange(0, 3) == 0) {
+            const int button = input.ConsumeIntegralInRange(1, tarvex::PowerButtonValues::Count);
+            const std::string width = power.TxPWRValue();
+            const std::size_t sentBefore = rig->sentCommands.size();
+            power.PowerButtonClick(rigLink, button);
+            if (width.empty()) {
+                // Nothing is set before the first reading.
+                if (rig->sentCommands.size() != sentBefore)
+                    std::abort();
+            } else {
+                CheckSetCommand(settings, width, settings.PButton[button], *rig);
+                if (panel.delayInterval != tarvex::TxPower::ReadBackDelayMs)
+                    std::abort();
+            }
+            continue;
+        }
+        const std::int32_t rigNumber = input.ConsumeBool() ? 1 : input.ConsumeIntegral<std::int32_t>();
+        const RigVariant command = RigVariant::ByteArray(input.ConsumeRandomLengthString(16));
+        const RigVariant reply = RigVariant::ByteArray(input.ConsumeRandomLengthString(16));
+        const std::string valueBefore = power.TxPWRValue();
+        const std::string hintBefore = panel.hint;
+        const int delayBefore = panel.delayInterval;
+        try {
+            power.RigCustomReply(rigNumber, command, reply);
+        } catch (const tarvex::ConversionError&) {
+            // A reading or a button that is not a whole number: the reading is kept, the hint is not.
+            if (rigNumber != 1 || panel.hint != hintBefore)
+                std::abort();
+            continue;
+        }
+        const bool untouched = power.TxPWRValue() == valueBefore && panel.hint == hintBefore &&
+                               panel.delayInterval == delayBefore;
+        if (rigNumber != 1 && !untouched)
+            std::abort();
+        if (power.TxPWRValue() != valueBefore && panel.hint != power.TxPWRValue() + " W")
+            std::abort();
+    }
+    return 0;
+}

@@ -1,0 +1,145 @@
+#!/usr/bin/env bash
+# bench.sh [--quick] [--idle SECONDS] [--changes N] — measures the panel against the simulated radio and
+# compares it with flrig driving the same radio:
+#   dial-to-display latency (catsim dials VFO A; time until the display shows it), CAT commands per second
+#   reaching the radio at idle, idle CPU, resident memory, start-up to the first painted panel.
+# Prints a table (also written to build-bench/results.md). --quick: 15 s idle windows and 50 changes.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source bench/common.sh
+
+idle_seconds=60
+changes=200
+while [ $# -gt 0 ]; do
+    case $1 in
+    --quick) idle_seconds=15 changes=50 ;;
+    --idle) idle_seconds=$2; shift ;;
+    --changes) changes=$2; shift ;;
+    *) echo "usage: $0 [--quick] [--idle SECONDS] [--changes N]" >&2; exit 2 ;;
+    esac
+    shift
+done
+
+scripts/ensure-packages.sh $(cat scripts/packages.txt) flrig
+bench_need_display "$0" --idle "$idle_seconds" --changes "$changes"
+
+echo "Building the optimised program and the bench tools..."
+bench_build tarvex catsim tarvex-simradio tarvex_bench_dial tarvex_bench_startup
+
+work=$(mktemp -d)
+trap 'bench_cleanup; rm -rf "$work"' EXIT
+warmup=5
+
+# measure_idle PID RADIO_DIR: "<cpu %> <rss MB> <CAT commands/s>" over the idle window, after a warm-up.
+measure_idle() {
+    local pid=$1 radio=$2 ticks0 cat0 ticks1 cat1
+    sleep "$warmup"
+    ticks0=$(bench_cpu_ticks "$pid")
+    cat0=$(bench_cat_commands "$radio")
+    sleep "$idle_seconds"
+    ticks1=$(bench_cpu_ticks "$pid")
+    cat1=$(bench_cat_commands "$radio")
+    awk -v t="$((ticks1 - ticks0))" -v hz="$(getconf CLK_TCK)" -v s="$idle_seconds" -v rss="$(bench_rss_kb "$pid")" \
+        -v c="$((cat1 - cat0))" 'BEGIN { printf "%.2f %.1f %.1f\n", 100 * t / hz / s, rss / 1024, c / s }'
+}
+
+# latency_field SUMMARY NAME: one value of the dial tool's "count=… p50=… p95=… max=…" line.
+latency_field() {
+    sed -n "s/.*\b$2=\([0-9.]*\).*/\1/p" <<<"$1"
+}
+
+# --- Tarvex: catsim behind a real rigctld (as tarvex-simradio starts it), the panel at its default poll.
+port=$(bench_free_port)
+bench_start_radio "$work/radio" "$port"
+bench_write_settings "$work/latency.ini" "$port"
+echo "Tarvex: dial-to-display latency over $changes changes..."
+ours_latency=$("$BENCH_BUILD/tarvex_bench_dial" --control "$work/radio/control.sock" --changes "$changes" \
+    panel "$work/latency.ini")
+
+echo "Tarvex: idle for ${idle_seconds}s..."
+# The program finds its settings beside itself.
+bench_write_settings "$BENCH_BUILD/RuzUzivezi.ini" "$port"
+"$BENCH_BUILD/tarvex" &
+panel_pid=$!
+BENCH_PIDS+=("$panel_pid")
+read -r ours_cpu ours_rss ours_cat < <(measure_idle "$panel_pid" "$work/radio")
+kill "$panel_pid"
+wait "$panel_pid" 2>/dev/null || true
+
+echo "Tarvex: start-up, 10 runs..."
+startups=()
+for _ in $(seq 10); do
+    startups+=("$("$BENCH_BUILD/tarvex_bench_startup" "$(date +%s%N)" "$work/latency.ini" | sed -n 's/^startup_ms=//p')")
+done
+read -r startup_median startup_max < <(printf '%s\n' "${startups[@]}" | sort -n |
+    awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)], v[NR] }')
+
+# --- flrig 1.4.7 on its own catsim (rigctld would share the terminal), as an FT-991A with its defaults.
+peer_note=""
+flrig_dir="$work/flrig"
+mkdir -p "$flrig_dir/config"
+"$BENCH_BUILD/program/tools/catsim" --link "$flrig_dir/radio.pty" --control "$flrig_dir/control.sock" \
+    --trace "$flrig_dir/trace.log" >"$flrig_dir/catsim.out" 2>&1 &
+BENCH_PIDS+=($!)
+for _ in $(seq 50); do [ -S "$flrig_dir/control.sock" ] && break; sleep 0.1; done
+# flrig takes the rig from flrig.prefs and its port from <rig>.prefs; without "version" there it ignores
+# the file and stays in its no-port test mode. comm_baudrate is an index: 7 is 38400.
+printf '; FLTK preferences file format 1.0\n; vendor: w1hkj.com\n; application: flrig\n\n[.]\n\nxcvr_name:FT-991A\n' \
+    >"$flrig_dir/config/flrig.prefs"
+printf '; FLTK preferences file format 1.0\n; vendor: w1hkj.com\n; application: FT-991A\n\n[.]\n\nversion:1.4.7\nxcvr_serial_port:%s\ncomm_baudrate:7\n' \
+    "$(readlink -f "$flrig_dir/radio.pty")" >"$flrig_dir/config/FT-991A.prefs"
+
+# start_flrig [OPTIONS]: runs flrig on that configuration; sets flrig_pid.
+start_flrig() {
+    flrig --config-dir "$flrig_dir/config/" "$@" >"$flrig_dir/flrig.out" 2>&1 &
+    flrig_pid=$!
+    BENCH_PIDS+=("$flrig_pid")
+}
+stop_flrig() {
+    kill "$flrig_pid"
+    wait "$flrig_pid" 2>/dev/null || true
+}
+
+# Latency from flrig's debug log (see bench/FlrigLog.h); the log costs CPU, so idle is a second run.
+echo "flrig: dial-to-display latency over $changes changes..."
+start_flrig --debug-level 4
+log="$flrig_dir/config/debug_log.txt"
+for _ in $(seq 100); do grep -q startXcvrSerial "$log" 2>/dev/null && break; sleep 0.1; done
+if flrig_latency=$("$BENCH_BUILD/tarvex_bench_dial" --control "$flrig_dir/control.sock" --changes "$changes" \
+    flrig "$log" 2>"$flrig_dir/dial.err"); then
+    stop_flrig
+    echo "flrig: idle for ${idle_seconds}s..."
+    start_flrig
+    read -r flrig_cpu flrig_rss flrig_cat < <(measure_idle "$flrig_pid" "$flrig_dir")
+else
+    peer_note="flrig did not read the dialled frequency from the radio: $(tail -n 1 "$flrig_dir/dial.err")"
+    flrig_latency="" flrig_cpu="" flrig_rss="" flrig_cat=""
+fi
+stop_flrig
+
+# --- The table.
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "" || b == "" || b == 0) print "-"; else printf "%.2f", a / b }'; }
+row() { printf '| %-34s | %10s | %10s | %8s | %-32s |\n' "$@"; }
+ours_p95=$(latency_field "$ours_latency" p95)
+flrig_p95=$(latency_field "$flrig_latency" p95)
+{
+    echo "Measured $(date -u +%Y-%m-%dT%H:%MZ) on $(nproc) cores; poll interval 250 ms; idle windows ${idle_seconds} s;"
+    echo "latency over $changes dial changes at random moments."
+    echo
+    row "Measure" "Tarvex" "flrig" "ratio" "target"
+    row "----------------------------------" "----------" "----------" "--------" "--------------------------------"
+    for field in p50 p95 max; do
+        ours=$(latency_field "$ours_latency" "$field")
+        peer=$(latency_field "$flrig_latency" "$field")
+        target=""
+        [ "$field" = p95 ] && target="<= 500 ms and <= 0.5 x flrig"
+        row "dial to display $field (ms)" "$ours" "${peer:--}" "$(ratio "$ours" "$peer")" "$target"
+    done
+    row "CAT commands/s at idle" "$ours_cat" "${flrig_cat:--}" "$(ratio "$ours_cat" "$flrig_cat")" "<= flrig"
+    row "idle CPU (% of a core)" "$ours_cpu" "${flrig_cpu:--}" "$(ratio "$ours_cpu" "$flrig_cpu")" "<= 0.2 %"
+    row "resident memory (MB)" "$ours_rss" "${flrig_rss:--}" "$(ratio "$ours_rss" "$flrig_rss")" "<= 45 MB"
+    row "start-up to first paint (ms)" "$startup_median" "-" "-" "<= 300 ms (median of 10, max $startup_max)"
+    [ -n "$peer_note" ] && { echo; echo "$peer_note"; }
+    echo
+    echo "p95 latency ratio Tarvex/flrig: $(ratio "$ours_p95" "$flrig_p95")"
+} | tee "$BENCH_BUILD/results.md"
