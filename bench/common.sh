@@ -65,12 +65,12 @@ bench_write_settings() {
 
 # CPU time of a process so far, in clock ticks (user + system).
 bench_cpu_ticks() {
-    awk '{ print $14 + $15 }' "/proc/$1/stat"
+    awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null
 }
 
 # Resident memory of a process, in kB.
 bench_rss_kb() {
-    awk '/^VmRSS:/ { print $2 }' "/proc/$1/status"
+    awk '/^VmRSS:/ { print $2 }' "/proc/$1/status" 2>/dev/null
 }
 
 # CAT commands catsim has received so far.
