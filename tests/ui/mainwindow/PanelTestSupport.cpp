@@ -18,7 +18,12 @@ namespace {
 // Widgets need one application object for the whole test program; it is the program's own.
 class ApplicationEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override { application_ = std::make_unique<TarvexApplication>(argc_, argv_.data()); }
+    void SetUp() override {
+        // Tests that need a real display skip without one, but the application object needs a platform.
+        if (!qEnvironmentVariableIsSet("DISPLAY") && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        application_ = std::make_unique<TarvexApplication>(argc_, argv_.data());
+    }
     void TearDown() override { application_.reset(); }
 
 private:
