@@ -149,6 +149,7 @@ TEST_F(MainWindowTest, IsABorderlessBlackStripInsideAThinFrame) {
     EXPECT_TRUE(form->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(form->windowTitle(), "Rig1");
     EXPECT_EQ(QApplication::applicationDisplayName(), "Tarvex");
+    EXPECT_FALSE(form->windowIcon().isNull());
     EXPECT_EQ(form->ClientArea().size(), QSize(281, 73));
     EXPECT_EQ(form->ClientArea().pos(), QPoint(TForm1::FrameWidth, TForm1::FrameWidth));
     EXPECT_EQ(form->size(), QSize(281 + 2 * TForm1::FrameWidth, 73 + 2 * TForm1::FrameWidth));
