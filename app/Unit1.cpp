@@ -67,8 +67,8 @@ void TForm1::CreateMenu() {
     OnTop1 = addItem("OnTop1", "Always on top", &TForm1::OnTop1Click);
     OnTop1->setCheckable(true);
     OmniRigsettings1 = addItem("OmniRigsettings1", "OmniRig settings", &TForm1::OmniRigsettings1Click);
-    Settings1 = addItem("Settings1", "Settings", &TForm1::Settings1Click);
-    close1 = addItem("close1", "Exit", &TForm1::Close1Click);
+    addItem("Settings1", "Settings", &TForm1::Settings1Click);
+    addItem("close1", "Exit", &TForm1::Close1Click);
 }
 
 void TForm1::WireControls() {

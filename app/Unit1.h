@@ -110,8 +110,6 @@ private:
     QMenu* popupMenu1_ = nullptr;
     QAction* OnTop1 = nullptr;
     QAction* OmniRigsettings1 = nullptr;
-    QAction* Settings1 = nullptr;
-    QAction* close1 = nullptr;
 
     // The blink and the power poll are timer groups of their own, so an error box of a power query does not
     // hold up the blink.

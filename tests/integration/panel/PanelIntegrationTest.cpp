@@ -80,6 +80,8 @@ TEST_F(LivePanelTest, NamesTheRigctldAddressWhenNothingAnswersThere) {
 TEST_F(LivePanelTest, RigctldSettingsMoveTheLinkAndAreSavedOnExit) {
     radio->Dial('A', 14074000);
     Start();
+    // Past the first power query: a query made while the link moves fails (and says so in a box).
+    ASSERT_TRUE(WaitUntil([&] { return Get<QProgressBar>("ProgressBar1").toolTip() == "050 W"; }));
     SimulatedRadio otherRadio;
     otherRadio.Dial('A', 3573000);
 

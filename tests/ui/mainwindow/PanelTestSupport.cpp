@@ -68,6 +68,10 @@ void MessageBoxWatcher::AnswerOpenBoxes() {
     }
 }
 
+void PrintTo(const MessageBoxWatcher::Box& box, std::ostream* out) {
+    *out << '"' << box.text.toStdString() << '"';
+}
+
 TempSettingsFile::TempSettingsFile() {
     if (!directory_.isValid())
         throw std::runtime_error("cannot create a temporary directory");

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -45,6 +46,9 @@ private:
     QTimer poll_;
     std::vector<Box> boxes_;
 };
+
+// Shows a box as its text in test failure messages.
+void PrintTo(const MessageBoxWatcher::Box& box, std::ostream* out);
 
 // A settings file in a directory of its own that goes away with the object.
 class TempSettingsFile {
