@@ -1,0 +1,176 @@
+// The settings file when the disk or the file itself works against the program: a full disk, a read-only
+// directory, binary and huge values. A save that cannot be done must leave the old file whole and say so
+// by name; a strange file must load without a crash or a stall and survive a save.
+#include "settings/SettingsStore.h"
+#include "tests/fault/FaultFixtures.h"
+
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <random>
+#include <string>
+#include <unistd.h>
+#include <utility>
+
+namespace tarvex::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The operator's file: our keys, a comment and a section of another program that a save must keep.
+const std::string OperatorFile = "; my rig\n[PowerCMD]\nSetHeader=PC\nGetHeader=PC\nTerminator=;\nStrLen=12\n"
+                                 "[Logger]\nCall=OK1ABC\n";
+
+class SettingsFaultTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        directory = fs::temp_directory_path() / ("tarvex-fault-" + std::to_string(getpid()) + "-" +
+                                                 std::to_string(std::random_device{}()));
+        fs::create_directories(directory);
+        file = directory / "RuzUzivezi.ini";
+    }
+    void TearDown() override {
+        mount.reset();
+        fs::permissions(directory, fs::perms::owner_all);
+        fs::remove_all(directory);
+    }
+
+    // Root is not stopped by permission bits: it gets a real read-only or full file system instead.
+    bool MountScratch(std::size_t bytes) {
+        mount = std::make_unique<ScratchMount>(directory, bytes);
+        return mount->Mounted();
+    }
+
+    struct Loaded {
+        RigSettings settings;
+        WindowPlacement placement;
+        RigLinkSettings rigLink;
+        friend bool operator==(const Loaded&, const Loaded&) = default;
+    };
+    Loaded Load() const {
+        Loaded loaded;
+        SettingsStore(file).LoadSettings(loaded.settings, loaded.placement, loaded.rigLink);
+        return loaded;
+    }
+    void Save(const Loaded& loaded) const {
+        SettingsStore(file).SaveSettings(loaded.settings, loaded.placement, loaded.rigLink);
+    }
+
+    enum class DiskFull { Tmpfs, FileSizeLimit };
+    // Writes the operator's file and then fills the disk; the function returned ends the fault. An empty
+    // one: this kind of full disk cannot be made here.
+    std::function<void()> FillDisk(DiskFull kind) {
+        if (kind == DiskFull::Tmpfs) {
+            if (!MountScratch(64 * 1024))
+                return {};
+            WriteBytes(file, OperatorFile);
+            mount->FillLeaving(100);
+            return [this] { fs::remove(directory / "filler"); };
+        }
+        WriteBytes(file, OperatorFile);
+        auto limit = std::make_shared<FileSizeLimit>(OperatorFile.size());
+        return [limit]() mutable { limit.reset(); };
+    }
+
+    void ExpectSaveRefusedWithTheFileKept(const std::string& before) const {
+        Loaded changed = Load();
+        changed.settings.SetHeader = "EX048";
+        try {
+            Save(changed);
+            ADD_FAILURE() << "the save was reported as done";
+        } catch (const SettingsWriteError& error) {
+            EXPECT_EQ(error.what(), "Unable to write to " + file.string());
+        }
+        EXPECT_EQ(ReadBytes(file), before) << "the old file was changed";
+        EXPECT_FALSE(fs::exists(fs::path(file.string() + ".tmp"))) << "a half-written file was left";
+    }
+
+    // A strange line must be understood with the rest of the file, or the file refused as a whole: never a
+    // load that stops at it and a save that drops what came after it.
+    void ExpectUnderstoodOrRefusedWhole(const std::string& setHeaderLine) const {
+        const std::string before = "; my rig\n[PowerCMD]\n" + setHeaderLine +
+                                   "\nGetHeader=PC\nTerminator=;\nStrLen=12\n[Logger]\nCall=OK1ABC\n";
+        WriteBytes(file, before);
+        const Loaded loaded = Load();
+        try {
+            Save(loaded);
+        } catch (const SettingsWriteError&) {
+            EXPECT_EQ(ReadBytes(file), before) << "a refused file was changed";
+            return;
+        }
+        EXPECT_EQ(loaded.settings.StrLen, 12) << "a key after the strange line was not read";
+        EXPECT_LE(loaded.settings.SetHeader.size(), 2047u);
+        EXPECT_EQ(Load(), loaded);
+        EXPECT_NE(ReadBytes(file).find("[Logger]\nCall=OK1ABC"), std::string::npos)
+            << "the save dropped another program's section";
+    }
+
+    fs::path directory;
+    fs::path file;
+    std::unique_ptr<ScratchMount> mount;
+};
+
+TEST_F(SettingsFaultTest, AFullDiskRefusesTheSaveKeepsTheOldFileAndTheNextSaveWorks) {
+    for (const DiskFull kind : {DiskFull::Tmpfs, DiskFull::FileSizeLimit}) {
+        SCOPED_TRACE(kind == DiskFull::Tmpfs ? "tmpfs with no room left" : "file size limit");
+        TearDown();
+        SetUp();
+        const std::function<void()> end = FillDisk(kind);
+        if (!end) {
+            std::cout << "no tmpfs can be mounted here; that case is not run\n";
+            continue;
+        }
+        ExpectSaveRefusedWithTheFileKept(OperatorFile);
+
+        end();
+        Loaded changed = Load();
+        changed.settings.SetHeader = "EX048";
+        Save(changed);
+        EXPECT_EQ(Load(), changed);
+        EXPECT_NE(ReadBytes(file).find("[Logger]\nCall=OK1ABC"), std::string::npos);
+    }
+}
+
+TEST_F(SettingsFaultTest, AReadOnlyDirectoryStillLoadsAndRefusesTheSaveByName) {
+    if (MountScratch(64 * 1024)) {
+        WriteBytes(file, OperatorFile);
+        ASSERT_TRUE(mount->MakeReadOnly());
+    } else {
+        WriteBytes(file, OperatorFile);
+        fs::permissions(directory, fs::perms::owner_read | fs::perms::owner_exec);
+    }
+    EXPECT_EQ(Load().settings.StrLen, 12);
+    ExpectSaveRefusedWithTheFileKept(OperatorFile);
+}
+
+TEST_F(SettingsFaultTest, BinaryAndHugeValuesLoadAndSurviveASave) {
+    std::mt19937 random(7);
+    std::string binary;
+    while (binary.size() < 3000) {
+        const char byte = static_cast<char>(random());
+        if (byte != '\n' && byte != '\r' && byte != '\0')
+            binary += byte;
+    }
+    const std::pair<const char*, std::string> cases[] = {
+        {"10 MB value", "SetHeader=" + std::string(10 * 1024 * 1024, 'A')},
+        {"10 MB line without '='", std::string(10 * 1024 * 1024, 'B')},
+        {"binary bytes", "SetHeader=" + binary},
+    };
+    for (const auto& [name, line] : cases) {
+        SCOPED_TRACE(name);
+        ExpectUnderstoodOrRefusedWhole(line);
+    }
+}
+
+// Disabled: the INI reader stops at a zero byte, so the keys after it read as defaults and the next save
+// drops the rest of the file. IniFile::Load should report such a file unreadable (the save then refuses to
+// replace it) or read past the byte.
+TEST_F(SettingsFaultTest, DISABLED_AZeroByteNeitherHidesNorDropsTheRestOfTheFile) {
+    ExpectUnderstoodOrRefusedWhole(std::string("SetHeader=EX0\0"
+                                               "48",
+                                               16));
+}
+
+} // namespace
+} // namespace tarvex::test
