@@ -6,8 +6,9 @@ cd "$(dirname "$0")/.."
 root=$PWD
 build=$(realpath -m "${1:-build-windows}")
 
-scripts/ensure-packages.sh g++-mingw-w64-x86-64 wine wine64 mingw-w64-tools googletest libsimpleini-dev
+scripts/ensure-packages.sh g++-mingw-w64-x86-64 wine wine64 googletest libsimpleini-dev
 
+mkdir -p "$build"
 toolchain=$root/cmake/mingw-w64.cmake
 sysroot=$build/sysroot
 
@@ -20,6 +21,11 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
 fi
 # Let the first start-up finish before anything starts a COM server.
 wineserver --wait
+# One Wine session for the whole run. Its background services start here, away from the test programs' output
+# pipes: started by a test, they would hold its output open and CTest would wait for them.
+wineserver --persistent
+trap 'wineserver --kill' EXIT
+wine wineboot >/dev/null 2>&1 </dev/null
 
 # GoogleTest for the target, built once from the Debian sources.
 if [ ! -f "$sysroot/lib/cmake/GTest/GTestConfig.cmake" ]; then

@@ -305,6 +305,16 @@ TEST_F(OmniRigComTest, DetachUnsubscribesAndADetachedSinkDispatchesNothing) {
     EXPECT_FALSE(dispatched);
 }
 
+TEST_F(OmniRigComTest, ARefusedSubscriptionFailsConnect) {
+    fake_.Reset(FakeOmniRigControl::RefuseSubscriptions);
+    try {
+        link_->Connect();
+        FAIL() << "Connect succeeded without events";
+    } catch (const RigError& error) {
+        EXPECT_THAT(error.what(), HasSubstr("Subscribing to OmniRig's events failed: 0x80040201"));
+    }
+}
+
 TEST_F(OmniRigComTest, AServerWithoutEventsStillServes) {
     fake_.Reset(FakeOmniRigControl::NoEventConnectionPoint);
     link_->Connect();

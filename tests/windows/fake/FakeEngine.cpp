@@ -52,6 +52,8 @@ public:
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE Advise(IUnknown* sink, DWORD* cookie) override {
+        if (State().options & FakeOmniRigControl::RefuseSubscriptions)
+            return CONNECT_E_ADVISELIMIT;
         // Like a real event source, insist that the sink speaks the event interface.
         IDispatch* events = nullptr;
         if (!sink || FAILED(sink->QueryInterface(EventInterfaceId(), reinterpret_cast<void**>(&events))))

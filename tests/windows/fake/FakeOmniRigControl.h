@@ -13,6 +13,7 @@ public:
     enum Option : unsigned {
         NoEventConnectionPoint = 1, // the engine offers no connection point for its events
         KeepSinksOnUnadvise = 2,    // Unadvise succeeds but the sink keeps getting events
+        RefuseSubscriptions = 4,    // Advise fails
     };
 
     // Back to a fresh server: no calls, no sinks, no running object, default rig state, no failures.
