@@ -35,7 +35,7 @@ class StepButtonTest : public LivePanelTest, public ::testing::WithParamInterfac
 TEST_P(StepButtonTest, OpensASplitWithTheRightCatWritesInOrder) {
     radio->Dial('A', 14074000);
     radio->Dial('B', 14074000);
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     const std::size_t before = CatWrites(*radio).size();
     QTest::mouseClick(&Get<QWidget>(GetParam().button), Qt::LeftButton);
     ASSERT_TRUE(WaitUntil([&] { return radio->StateValue("split") == "on"; }));
@@ -62,7 +62,7 @@ TEST_F(LivePanelTest, InASplitAStepMovesTheTransmitVfoAndTheSplitTagEndsIt) {
     radio->Dial('A', 7074000);
     radio->Dial('B', 7076000);
     radio->SetSplit(true);
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_TRUE(WaitUntil([&] { return Get<QLabel>("Label7").text() == "2.000 Hz"; }));
     const std::size_t before = CatWrites(*radio).size();
 

@@ -22,7 +22,7 @@ using ::testing::IsEmpty;
 TEST_F(LivePanelTest, ShowsTheRadiosFrequenciesInTheLcdFontAndFollowsTheDial) {
     radio->Dial('A', 14074000);
     radio->Dial('B', 14075500);
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_TRUE(WaitUntil([&] { return Text("Label6") == "14.075.50"; }));
     EXPECT_EQ(Text("Label2"), "14.074.00");
     for (const char* name : {"Label2", "Label6", "Label7"})
@@ -44,7 +44,7 @@ TEST_F(LivePanelTest, ShowsTheRadiosFrequenciesInTheLcdFontAndFollowsTheDial) {
 }
 
 TEST_F(LivePanelTest, DragsByItsBackgroundAndWritesPositionAndOnTopOnExit) {
-    Start("[Position]\nLeft=300\nTop=260\nOnTop=0\n");
+    ASSERT_NO_FATAL_FAILURE(Start("[Position]\nLeft=300\nTop=260\nOnTop=0\n"));
     ASSERT_EQ(form->pos(), QPoint(300, 260));
 
     QWidget& client = form->ClientArea();
@@ -79,7 +79,7 @@ TEST_F(LivePanelTest, NamesTheRigctldAddressWhenNothingAnswersThere) {
 // "rigctld settings" opens the link's own dialog; Ok moves the link to the new address, which is then saved.
 TEST_F(LivePanelTest, RigctldSettingsMoveTheLinkAndAreSavedOnExit) {
     radio->Dial('A', 14074000);
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     // Past the first power query: a query made while the link moves fails (and says so in a box).
     ASSERT_TRUE(WaitUntil([&] { return Get<QProgressBar>("ProgressBar1").toolTip() == "050 W"; }));
     SimulatedRadio otherRadio;

@@ -21,8 +21,6 @@ long Queries(const SimulatedRadio& radio) {
 
 TEST_F(LivePanelTest, AsksForThePowerAfter300MsThenEveryTwoSeconds) {
     QElapsedTimer sinceStart;
-    sinceStart.start();
-    Start(ButtonWattages);
     std::vector<qint64> queryTimes;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -30,20 +28,23 @@ TEST_F(LivePanelTest, AsksForThePowerAfter300MsThenEveryTwoSeconds) {
             queryTimes.push_back(sinceStart.elapsed());
     });
     watch.start(10);
+    sinceStart.start();
+    ASSERT_NO_FATAL_FAILURE(Start(ButtonWattages));
     ASSERT_TRUE(WaitUntil([&] { return queryTimes.size() >= 3; }, 20s));
     watch.stop();
 
+    // Both power timers start together: the 300 ms delay sends the first query, the 2 s poll the next ones.
     EXPECT_GE(queryTimes[0], 250);
     EXPECT_LE(queryTimes[0], 1500);
-    for (std::size_t i = 1; i < 3; ++i) {
-        EXPECT_GE(queryTimes[i] - queryTimes[i - 1], 1600) << i;
-        EXPECT_LE(queryTimes[i] - queryTimes[i - 1], 2800) << i;
-    }
+    EXPECT_GE(queryTimes[1] - queryTimes[0], 1000);
+    EXPECT_LE(queryTimes[1] - queryTimes[0], 2500);
+    EXPECT_GE(queryTimes[2] - queryTimes[1], 1600);
+    EXPECT_LE(queryTimes[2] - queryTimes[1], 2800);
 }
 
 TEST_F(LivePanelTest, APowerButtonSetsTheRadiosPowerAndTheBarFollows) {
     radio->SetPower(50);
-    Start(ButtonWattages);
+    ASSERT_NO_FATAL_FAILURE(Start(ButtonWattages));
     auto& bar = Get<QProgressBar>("ProgressBar1");
     ASSERT_TRUE(WaitUntil([&] { return bar.toolTip() == "050 W"; }));
     EXPECT_EQ(bar.value(), 4 * 1429 + 10 * 71);

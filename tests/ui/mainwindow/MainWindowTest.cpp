@@ -145,7 +145,7 @@ TEST_F(MainWindowTest, ButtonsAndTheBarSitAtTheirDesignPlaces) {
 }
 
 TEST_F(MainWindowTest, IsABorderlessBlackStripInsideAThinFrame) {
-    StartShown();
+    ASSERT_NO_FATAL_FAILURE(StartShown());
     EXPECT_TRUE(form->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(form->windowTitle(), "Rig1");
     EXPECT_EQ(QApplication::applicationDisplayName(), "Tarvex");
@@ -196,7 +196,7 @@ TEST_F(MainWindowTest, StartUpConnectsOnceArmsThePowerPollAndCreatesTheHiddenSet
 
 TEST_F(MainWindowTest, StoredPlacementIsAppliedAndWrittenBackOnExit) {
     settingsFile.Write("[Position]\nLeft=120\nTop=340\nOnTop=1\n");
-    StartShown();
+    ASSERT_NO_FATAL_FAILURE(StartShown());
     EXPECT_EQ(form->pos(), QPoint(120, 340));
     EXPECT_TRUE(MenuItem("OnTop1").isChecked());
     EXPECT_TRUE(form->windowFlags() & Qt::WindowStaysOnTopHint);
@@ -367,7 +367,7 @@ private:
 };
 
 TEST_F(MainWindowTest, SplitBlinksInHalfSecondPhasesThatRepeatedRefreshesDoNotDisturb) {
-    StartShown();
+    ASSERT_NO_FATAL_FAILURE(StartShown());
     server->split = PM_SPLITON;
     BackgroundRecorder recorder(Label("Label7"));
     ASSERT_TRUE(server->RaiseParamsChange(1, 0));
@@ -411,7 +411,7 @@ struct ClickCase {
 class MainWindowClickTest : public MainWindowTest, public ::testing::WithParamInterface<ClickCase> {};
 
 TEST_P(MainWindowClickTest, AClickReachesTheRig) {
-    StartShown();
+    ASSERT_NO_FATAL_FAILURE(StartShown());
     Click(GetParam().control);
     EXPECT_THAT(Writes(), ElementsAreArray(GetParam().writes));
     EXPECT_THAT(boxes.Boxes(), IsEmpty());
@@ -436,7 +436,7 @@ INSTANTIATE_TEST_SUITE_P(Controls, MainWindowClickTest,
                          [](const auto& param) { return std::string(param.param.control); });
 
 TEST_F(MainWindowTest, PowerButtonsSetThePowerOnceAReadingCameAndTheBarFollows) {
-    StartShown();
+    ASSERT_NO_FATAL_FAILURE(StartShown());
     Click("Button3");
     EXPECT_THAT(server->sentCommands, IsEmpty()); // no reading yet
 
@@ -453,7 +453,7 @@ TEST_F(MainWindowTest, PowerButtonsSetThePowerOnceAReadingCameAndTheBarFollows) 
 }
 
 TEST_F(MainWindowTest, AnErrorFromAClickIsShownAndThePanelGoesOn) {
-    StartShown();
+    ASSERT_NO_FATAL_FAILURE(StartShown());
     server->FailOn("get Mode");
     Click("Button11");
     Click("Label6");
@@ -466,7 +466,7 @@ TEST_F(MainWindowTest, AnErrorFromAClickIsShownAndThePanelGoesOn) {
 // --- Frame, drag and menu ---
 
 TEST_F(MainWindowTest, DraggingTheBareBackgroundMovesTheWindowButDraggingALabelDoesNot) {
-    StartShown();
+    ASSERT_NO_FATAL_FAILURE(StartShown());
     QWidget& client = form->ClientArea();
     const QPoint bare(150, 27);
     ASSERT_EQ(client.childAt(bare), nullptr);
@@ -488,7 +488,7 @@ TEST_F(MainWindowTest, DraggingTheBareBackgroundMovesTheWindowButDraggingALabelD
 }
 
 TEST_F(MainWindowTest, AlwaysOnTopTogglesTheWindowAndItsCheckMark) {
-    StartShown();
+    ASSERT_NO_FATAL_FAILURE(StartShown());
     QAction& onTop = MenuItem("OnTop1");
     onTop.trigger();
     EXPECT_TRUE(onTop.isChecked());
@@ -501,7 +501,7 @@ TEST_F(MainWindowTest, AlwaysOnTopTogglesTheWindowAndItsCheckMark) {
 }
 
 TEST_F(MainWindowTest, MenuOpensTheServersDialogTheSettingsAndExits) {
-    StartShown();
+    ASSERT_NO_FATAL_FAILURE(StartShown());
     QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(150, 27),
                                  form->mapToGlobal(QPoint(150, 27)));
     QApplication::sendEvent(&form->ClientArea(), &rightClick);
