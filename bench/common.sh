@@ -44,11 +44,13 @@ bench_free_port() {
 }
 
 # bench_start_radio DIR PORT: catsim behind rigctld on PORT; control socket, pty link and trace in DIR.
+# Sets BENCH_RADIO_PID, the launcher's process id.
 bench_start_radio() {
     local dir=$1 port=$2
     mkdir -p "$dir"
     "$BENCH_BUILD/program/tools/tarvex-simradio" --port "$port" --dir "$dir" >"$dir/launcher.out" 2>&1 &
-    BENCH_PIDS+=($!)
+    BENCH_RADIO_PID=$!
+    BENCH_PIDS+=("$BENCH_RADIO_PID")
     for _ in $(seq 100); do
         grep -q '^ready' "$dir/launcher.out" 2>/dev/null && return 0
         sleep 0.1

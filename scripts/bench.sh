@@ -30,17 +30,21 @@ work=$(mktemp -d)
 trap 'bench_cleanup; rm -rf "$work"' EXIT
 warmup=5
 
-# measure_idle PID RADIO_DIR: "<cpu %> <rss MB> <CAT commands/s>" over the idle window, after a warm-up.
+# measure_idle PID RADIO_DIR [HELPER_PID]: "<cpu %> <rss MB> <CAT commands/s> <helper cpu %>" over the idle
+# window, after a warm-up. The helper is a process that does the program's radio work for it (rigctld).
 measure_idle() {
-    local pid=$1 radio=$2 ticks0 cat0 ticks1 cat1
+    local pid=$1 radio=$2 helper=${3:-} ticks0 cat0 helper0=0 ticks1 cat1 helper1=0
     sleep "$warmup"
     ticks0=$(bench_cpu_ticks "$pid")
     cat0=$(bench_cat_commands "$radio")
+    [ -n "$helper" ] && helper0=$(bench_cpu_ticks "$helper")
     sleep "$idle_seconds"
     ticks1=$(bench_cpu_ticks "$pid")
     cat1=$(bench_cat_commands "$radio")
-    awk -v t="$((ticks1 - ticks0))" -v hz="$(getconf CLK_TCK)" -v s="$idle_seconds" -v rss="$(bench_rss_kb "$pid")" \
-        -v c="$((cat1 - cat0))" 'BEGIN { printf "%.2f %.1f %.1f\n", 100 * t / hz / s, rss / 1024, c / s }'
+    [ -n "$helper" ] && helper1=$(bench_cpu_ticks "$helper")
+    awk -v t="$((ticks1 - ticks0))" -v h="$((helper1 - helper0))" -v hz="$(getconf CLK_TCK)" -v s="$idle_seconds" \
+        -v rss="$(bench_rss_kb "$pid")" -v c="$((cat1 - cat0))" \
+        'BEGIN { printf "%.2f %.1f %.1f %.2f\n", 100 * t / hz / s, rss / 1024, c / s, 100 * h / hz / s }'
 }
 
 # latency_field SUMMARY NAME: one value of the dial tool's "count=… p50=… p95=… max=…" line.
@@ -62,7 +66,8 @@ bench_write_settings "$BENCH_BUILD/RuzUzivezi.ini" "$port"
 "$BENCH_BUILD/tarvex" &
 panel_pid=$!
 BENCH_PIDS+=("$panel_pid")
-read -r ours_cpu ours_rss ours_cat < <(measure_idle "$panel_pid" "$work/radio")
+rigctld_pid=$(pgrep -P "$BENCH_RADIO_PID" -x rigctld)
+read -r ours_cpu ours_rss ours_cat rigctld_cpu < <(measure_idle "$panel_pid" "$work/radio" "$rigctld_pid")
 kill "$panel_pid"
 wait "$panel_pid" 2>/dev/null || true
 
@@ -110,7 +115,7 @@ if flrig_latency=$("$BENCH_BUILD/tarvex_bench_dial" --control "$flrig_dir/contro
     stop_flrig
     echo "flrig: idle for ${idle_seconds}s..."
     start_flrig
-    read -r flrig_cpu flrig_rss flrig_cat < <(measure_idle "$flrig_pid" "$flrig_dir")
+    read -r flrig_cpu flrig_rss flrig_cat _ < <(measure_idle "$flrig_pid" "$flrig_dir")
 else
     peer_note="flrig did not read the dialled frequency from the radio: $(tail -n 1 "$flrig_dir/dial.err")"
     flrig_latency="" flrig_cpu="" flrig_rss="" flrig_cat=""
@@ -137,6 +142,8 @@ flrig_p95=$(latency_field "$flrig_latency" p95)
     done
     row "CAT commands/s at idle" "$ours_cat" "${flrig_cat:--}" "$(ratio "$ours_cat" "$flrig_cat")" "<= flrig"
     row "idle CPU (% of a core)" "$ours_cpu" "${flrig_cpu:--}" "$(ratio "$ours_cpu" "$flrig_cpu")" "<= 0.2 %"
+    both=$(awk -v a="$ours_cpu" -v b="$rigctld_cpu" 'BEGIN { printf "%.2f", a + b }')
+    row "idle CPU + rigctld (% of a core)" "$both" "${flrig_cpu:--}" "$(ratio "$both" "$flrig_cpu")" ""
     row "resident memory (MB)" "$ours_rss" "${flrig_rss:--}" "$(ratio "$ours_rss" "$flrig_rss")" "<= 45 MB"
     row "start-up to first paint (ms)" "$startup_median" "-" "-" "<= 300 ms (median of 10, max $startup_max)"
     [ -n "$peer_note" ] && { echo; echo "$peer_note"; }
