@@ -136,6 +136,8 @@ TEST_F(SettingsFaultTest, AReadOnlyDirectoryStillLoadsAndRefusesTheSaveByName) {
     if (MountScratch(64 * 1024)) {
         WriteBytes(file, OperatorFile);
         ASSERT_TRUE(mount->MakeReadOnly());
+    } else if (geteuid() == 0) {
+        GTEST_SKIP() << "permission bits do not stop root, and no tmpfs can be mounted here";
     } else {
         WriteBytes(file, OperatorFile);
         fs::permissions(directory, fs::perms::owner_read | fs::perms::owner_exec);
