@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs every test: sets up what is missing, builds with warnings as errors, runs the unit, UI and
-# integration tests, then builds and runs them all again with AddressSanitizer and UBSan.
+# Runs every test: sets up what is missing, builds with warnings as errors, runs the unit, UI,
+# integration and fault-injection tests, then builds and runs them all again with AddressSanitizer and
+# UBSan, fuzzes every fuzz target briefly, and runs the Windows suite under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,7 +13,9 @@ run() { if [ -z "${DISPLAY:-}" ]; then xvfb-run -a -s "-screen 0 1280x1024x24" "
 run cmake --workflow --preset default
 run cmake --workflow --preset sanitize
 
-if [ -x scripts/test-windows.sh ]; then
-    scripts/test-windows.sh
-fi
+# A short run of every fuzz target (libFuzzer, ASan+UBSan); longer runs: scripts/fuzz.sh SECONDS.
+scripts/fuzz.sh 15
+
+# The rig link's COM client and the toolkit-free layers, cross-built with mingw-w64, under Wine.
+scripts/test-windows.sh
 echo "All tests passed."

@@ -93,6 +93,10 @@ bool IniFile::Load(const fs::path& file) {
     std::string data;
     if (!ReadWhole(file, data))
         return false;
+    // The parser stops at a zero byte: everything after it would read as missing and be dropped by the next
+    // save. Such a file counts as unreadable, so it is left as it is.
+    if (data.find('\0') != std::string::npos)
+        return false;
     if (document_->ini.LoadData(data) < 0) {
         document_->ini.Reset();
         return false;

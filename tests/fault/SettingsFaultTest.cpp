@@ -165,10 +165,7 @@ TEST_F(SettingsFaultTest, BinaryAndHugeValuesLoadAndSurviveASave) {
     }
 }
 
-// Disabled: the INI reader stops at a zero byte, so the keys after it read as defaults and the next save
-// drops the rest of the file. IniFile::Load should report such a file unreadable (the save then refuses to
-// replace it) or read past the byte.
-TEST_F(SettingsFaultTest, DISABLED_AZeroByteNeitherHidesNorDropsTheRestOfTheFile) {
+TEST_F(SettingsFaultTest, AZeroByteNeitherHidesNorDropsTheRestOfTheFile) {
     ExpectUnderstoodOrRefusedWhole(std::string("SetHeader=EX0\0"
                                                "48",
                                                16));
