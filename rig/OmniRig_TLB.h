@@ -20,7 +20,8 @@ class TOmniRigX {
 public:
     using TNotifyEvent = std::function<void(TOmniRigX& sender)>;
     using TRigNumberEvent = std::function<void(TOmniRigX& sender, std::int32_t rigNumber)>;
-    using TParamsChangeEvent = std::function<void(TOmniRigX& sender, std::int32_t rigNumber, std::int32_t params)>;
+    using TParamsChangeEvent =
+        std::function<void(TOmniRigX& sender, std::int32_t rigNumber, std::int32_t params)>;
     using TCustomReplyEvent = std::function<void(TOmniRigX& sender, std::int32_t rigNumber,
                                                  const RigVariant& command, const RigVariant& reply)>;
 

@@ -12,7 +12,9 @@ public:
     static constexpr int Count = 7;
 
     std::string& operator[](int button) { return values_.at(static_cast<std::size_t>(button - 1)); }
-    const std::string& operator[](int button) const { return values_.at(static_cast<std::size_t>(button - 1)); }
+    const std::string& operator[](int button) const {
+        return values_.at(static_cast<std::size_t>(button - 1));
+    }
 
     friend bool operator==(const PowerButtonValues&, const PowerButtonValues&) = default;
 
@@ -22,12 +24,12 @@ private:
 
 // The process's one settings record; the member initialisers are the defaults of a missing file.
 struct RigSettings {
-    std::string SetHeader = "EX048";  // command header that sets power
-    std::string GetHeader = "EX048";  // command header that asks for power
-    std::string Terminator = ";";     // command terminator
-    std::int32_t StrLen = 9;          // expected answer length in bytes
-    bool Inverted = true;             // invert the split command while VFO B is active
-    PowerButtonValues PButton;        // whole watts, buttons 1 .. 7
+    std::string SetHeader = "EX048"; // command header that sets power
+    std::string GetHeader = "EX048"; // command header that asks for power
+    std::string Terminator = ";";    // command terminator
+    std::int32_t StrLen = 9;         // expected answer length in bytes
+    bool Inverted = true;            // invert the split command while VFO B is active
+    PowerButtonValues PButton;       // whole watts, buttons 1 .. 7
 
     friend bool operator==(const RigSettings&, const RigSettings&) = default;
 };

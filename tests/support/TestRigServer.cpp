@@ -10,24 +10,37 @@ namespace tarvex::test {
 
 std::string CodeName(std::int32_t code) {
     switch (code) {
-    case PM_VFOAA: return "PM_VFOAA";
-    case PM_VFOAB: return "PM_VFOAB";
-    case PM_VFOBA: return "PM_VFOBA";
-    case PM_VFOBB: return "PM_VFOBB";
-    case PM_VFOA: return "PM_VFOA";
-    case PM_VFOB: return "PM_VFOB";
-    case PM_SPLITON: return "PM_SPLITON";
-    case PM_SPLITOFF: return "PM_SPLITOFF";
-    default: break;
+    case PM_VFOAA:
+        return "PM_VFOAA";
+    case PM_VFOAB:
+        return "PM_VFOAB";
+    case PM_VFOBA:
+        return "PM_VFOBA";
+    case PM_VFOBB:
+        return "PM_VFOBB";
+    case PM_VFOA:
+        return "PM_VFOA";
+    case PM_VFOB:
+        return "PM_VFOB";
+    case PM_SPLITON:
+        return "PM_SPLITON";
+    case PM_SPLITOFF:
+        return "PM_SPLITOFF";
+    default:
+        break;
     }
     char text[16];
     std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(code));
     return text;
 }
 
-void TestRigServer::FailOn(std::string call, int occurrence) { failOn_[std::move(call)] = occurrence; }
+void TestRigServer::FailOn(std::string call, int occurrence) {
+    failOn_[std::move(call)] = occurrence;
+}
 
-void TestRigServer::FailAtCall(std::size_t index) { failAtCall_ = index; }
+void TestRigServer::FailAtCall(std::size_t index) {
+    failAtCall_ = index;
+}
 
 void TestRigServer::Record(std::string call) {
     calls.push_back(call);
@@ -43,7 +56,8 @@ std::int32_t TestRigServer::Read(const char* member, std::int32_t value) {
     return value;
 }
 
-void TestRigServer::Write(const char* member, const std::string& shown, std::int32_t& field, std::int32_t value) {
+void TestRigServer::Write(const char* member, const std::string& shown, std::int32_t& field,
+                          std::int32_t value) {
     Record(std::string("set ") + member + " " + shown);
     field = value;
 }
@@ -89,7 +103,8 @@ bool TestRigServer::RaiseParamsChange(std::int32_t rigNumber, std::int32_t param
     return Raise(DISPID_ParamsChange, {{RigVariant(params), RigVariant(rigNumber)}, {}});
 }
 
-bool TestRigServer::RaiseCustomReply(std::int32_t rigNumber, const RigVariant& command, const RigVariant& reply) {
+bool TestRigServer::RaiseCustomReply(std::int32_t rigNumber, const RigVariant& command,
+                                     const RigVariant& reply) {
     return Raise(DISPID_CustomReply, {{reply, command, RigVariant(rigNumber)}, {}});
 }
 
@@ -135,6 +150,8 @@ std::shared_ptr<IRigX> TestRigServer::Rig1() {
     return shared_from_this();
 }
 
-void TestRigServer::SetDialogVisible(bool visible) { dialogVisible = visible; }
+void TestRigServer::SetDialogVisible(bool visible) {
+    dialogVisible = visible;
+}
 
 } // namespace tarvex::test

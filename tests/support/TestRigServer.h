@@ -32,16 +32,16 @@ public:
     // The rig's state; reads answer from it and writes change it.
     std::int32_t freqA = 14074000;
     std::int32_t freqB = 14074000;
-    std::int32_t vfo = 0x80;       // PM_VFOAA
-    std::int32_t split = 0x10000;  // PM_SPLITOFF
-    std::int32_t mode = 0x800000;  // opaque
+    std::int32_t vfo = 0x80;      // PM_VFOAA
+    std::int32_t split = 0x10000; // PM_SPLITOFF
+    std::int32_t mode = 0x800000; // opaque
 
     // What the system can find.
-    bool running = false;          // GetActiveObject finds it
-    bool creatable = true;         // CreateInstance succeeds
+    bool running = false;  // GetActiveObject finds it
+    bool creatable = true; // CreateInstance succeeds
     bool hasConnectionPoint = true;
-    bool providesEngine = true;    // QueryEngine gives the engine (false: raises)
-    bool engineIsNull = false;     // QueryEngine gives nothing at all
+    bool providesEngine = true; // QueryEngine gives the engine (false: raises)
+    bool engineIsNull = false;  // QueryEngine gives nothing at all
 
     // Every rig member call in order: "get FreqA", "set Vfo PM_VFOB", "set FreqB 14075000",
     // "SendCustomCommand". Engine calls are counted apart.

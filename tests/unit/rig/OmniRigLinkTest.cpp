@@ -27,7 +27,8 @@ TEST_F(OmniRigLinkTest, ConnectUsesTheRunningServerBeforeCreatingOne) {
 TEST_F(OmniRigLinkTest, ConnectCreatesAnInstanceWhenNoneRuns) {
     TOmniRigX link(server);
     link.Connect();
-    EXPECT_THAT(server->providerCalls, ElementsAre("GetActiveObject", "CreateInstance", "Advise", "QueryEngine"));
+    EXPECT_THAT(server->providerCalls,
+                ElementsAre("GetActiveObject", "CreateInstance", "Advise", "QueryEngine"));
     EXPECT_EQ(server->SubscriberCount(), 1u);
 }
 
@@ -133,11 +134,13 @@ void AttachAll(TOmniRigX& link, Received& received) {
     link.OnParamsChange = [&](TOmniRigX&, std::int32_t rig, std::int32_t params) {
         received.events.push_back("ParamsChange " + std::to_string(rig) + " " + std::to_string(params));
     };
-    link.OnCustomReply = [&](TOmniRigX&, std::int32_t rig, const RigVariant& command, const RigVariant& reply) {
+    link.OnCustomReply = [&](TOmniRigX&, std::int32_t rig, const RigVariant& command,
+                             const RigVariant& reply) {
         const auto text = [](const RigVariant& v) {
             return std::string(v.Array()->data.begin(), v.Array()->data.end());
         };
-        received.events.push_back("CustomReply " + std::to_string(rig) + " " + text(command) + " " + text(reply));
+        received.events.push_back("CustomReply " + std::to_string(rig) + " " + text(command) + " " +
+                                  text(reply));
     };
 }
 

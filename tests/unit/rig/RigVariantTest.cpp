@@ -1,5 +1,6 @@
-#include "rig/RigError.h"
 #include "rig/RigVariant.h"
+
+#include "rig/RigError.h"
 
 #include <gtest/gtest.h>
 
