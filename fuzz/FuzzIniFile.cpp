@@ -2,12 +2,15 @@
 // must load back to the same settings, failing at the same place when the first load failed: a save never
 // changes or loses what the operator had. The one exception is the load's own rule for power buttons out of
 // order, which compares each stored value with the next stored one and so may move them again on every
-// load; buttons already in order must stay as they are.
+// load; buttons already in order must stay as they are. A file the store cannot read (one holding a zero
+// byte) is never replaced: its save is refused and the file keeps every byte.
 #include "fuzz/FuzzScratchFile.h"
 #include "settings/SettingsStore.h"
 
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,6 +47,11 @@ Loaded Load(const tarvex::SettingsStore& file) {
     return loaded;
 }
 
+std::string ReadBytes(const std::filesystem::path& file) {
+    std::ifstream stream(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -56,7 +64,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const tarvex::ConversionError& error) {
         first.error = error.what();
     }
-    store.SaveSettings(first.settings, first.placement, first.rigLink);
+    try {
+        store.SaveSettings(first.settings, first.placement, first.rigLink);
+    } catch (const tarvex::SettingsWriteError&) {
+        if (bytes.find('\0') == std::string_view::npos || ReadBytes(store.File()) != bytes)
+            std::abort();
+        return 0;
+    }
     Loaded second = Load(store);
     if (!InOrder(first.settings.PButton))
         second.settings.PButton = first.settings.PButton;
