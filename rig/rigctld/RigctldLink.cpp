@@ -3,6 +3,7 @@
 #include "rig/rigctld/RigctldCommands.h"
 
 #include <QDeadlineTimer>
+#include <QThread>
 
 namespace tarvex {
 
@@ -18,9 +19,14 @@ RigctldLink::RigctldLink(QObject* parent) : QObject(parent) {
     });
     connect(&socket_, &QTcpSocket::connected, this, &RigctldLink::OnConnected);
     connect(&socket_, &QTcpSocket::readyRead, this, &RigctldLink::OnReadyRead);
-    connect(&socket_, &QTcpSocket::errorOccurred, this, [this] { Fail(socket_.errorString()); });
-    connect(&socket_, &QTcpSocket::disconnected, this,
-            [this] { Fail(QStringLiteral("rigctld closed the connection")); });
+    connect(&socket_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
+        droppedByPeer_ = error == QAbstractSocket::RemoteHostClosedError;
+        Fail(socket_.errorString());
+    });
+    connect(&socket_, &QTcpSocket::disconnected, this, [this] {
+        droppedByPeer_ = true;
+        Fail(QStringLiteral("rigctld closed the connection"));
+    });
 }
 
 RigctldLink::~RigctldLink() {
@@ -31,6 +37,7 @@ RigctldLink::~RigctldLink() {
 
 void RigctldLink::Open(const QString& host, quint16 port) {
     Reset();
+    droppedByPeer_ = false;
     state_ = State::Connecting;
     deadline_.start(ConnectTimeoutMs);
     socket_.connectToHost(host, port);
@@ -38,12 +45,19 @@ void RigctldLink::Open(const QString& host, quint16 port) {
 
 bool RigctldLink::OpenAndWait(const QString& host, quint16 port, int timeoutMs) {
     quiet_ = true;
-    Open(host, port);
     const QDeadlineTimer deadline(timeoutMs);
-    if (socket_.waitForConnected(static_cast<int>(deadline.remainingTime())))
-        while (state_ == State::Checking &&
-               socket_.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
-            ;
+    // rigctld 4.5 now and then drops a client that arrives just as another leaves: such a drop is worth
+    // another try, a refused or silent connection is not.
+    for (;;) {
+        Open(host, port);
+        if (socket_.waitForConnected(static_cast<int>(deadline.remainingTime())))
+            while (state_ == State::Checking &&
+                   socket_.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
+                ;
+        if (state_ != State::Closed || !droppedByPeer_ || deadline.remainingTime() < DroppedRetryPauseMs)
+            break;
+        QThread::msleep(DroppedRetryPauseMs);
+    }
     quiet_ = false;
     if (state_ == State::Open)
         return true;

@@ -24,6 +24,7 @@ public:
     // Longer than rigctld's own default wait for a radio reply (2 s), which a raw set command always costs.
     static constexpr int RequestTimeoutMs = 5000;
     static constexpr int ConnectTimeoutMs = 3000;
+    static constexpr int DroppedRetryPauseMs = 50;
 
     explicit RigctldLink(QObject* parent = nullptr);
     ~RigctldLink() override;
@@ -32,8 +33,8 @@ public:
 
     // Starts connecting; Opened or Lost follows from the event loop.
     void Open(const QString& host, quint16 port);
-    // Connects and asks rigctld for its VFO mode without running the event loop; true when that worked
-    // within timeoutMs. Emits neither Opened nor Lost.
+    // Connects and asks rigctld for its VFO mode without running the event loop, connecting again when
+    // rigctld drops the connection; true when that worked within timeoutMs. Emits neither Opened nor Lost.
     bool OpenAndWait(const QString& host, quint16 port, int timeoutMs);
     // Drops the connection and every queued command, without Lost.
     void Close();
@@ -73,8 +74,8 @@ private:
     bool awaitingReply_ = false;
     bool vfoArguments_ = false;
     bool quiet_ = false;
+    bool droppedByPeer_ = false; // rigctld closed the connection it had accepted
     unsigned generation_ = 0;
-    QString failure_;
 };
 
 } // namespace tarvex

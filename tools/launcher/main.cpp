@@ -3,7 +3,7 @@
 //   tarvex-simradio --port PORT --dir DIR [--commands] [--vfo] [-- more rigctld options]
 //
 // DIR receives radio.pty (the terminal link), control.sock (catsim's control socket) and trace.log (catsim's
-// trace). Once rigctld accepts connections a line "ready port=PORT dir=DIR" goes to stdout. SIGTERM, SIGINT,
+// trace). Once rigctld listens a line "ready port=PORT dir=DIR" goes to stdout. SIGTERM, SIGINT,
 // SIGHUP or the death of the parent process stop both children; they are also told to die with this
 // process. With --commands, stdin takes "kill-rigctld", "start-rigctld" and "quit", one per line, each
 // answered by one line, and the end of stdin stops everything (so a caller that dies takes it all along).
@@ -16,10 +16,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <iostream>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -148,12 +151,24 @@ sockaddr_in LoopbackAddress(int port) {
     return address;
 }
 
-bool Accepts(int port) {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address = LoopbackAddress(port);
-    const bool accepted = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    close(fd);
-    return accepted;
+// Whether a socket listens on the loopback port, read from the kernel's table instead of connecting: a
+// probe connection costs a radio query, and rigctld 4.5 now and then drops a client that connects just
+// after another one left.
+bool Listens(int port) {
+    std::ifstream table("/proc/net/tcp");
+    char wanted[16];
+    std::snprintf(wanted, sizeof wanted, "0100007F:%04X", port);
+    constexpr std::string_view ListenState = "0A";
+    std::string line;
+    std::getline(table, line); // column names
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state;
+        fields >> slot >> local >> remote >> state;
+        if (local == wanted && state == ListenState)
+            return true;
+    }
+    return false;
 }
 
 // Whether nothing listens on the port: another listener would answer in place of our rigctld.
@@ -209,9 +224,8 @@ public:
             arguments.emplace_back("--vfo");
         arguments.insert(arguments.end(), options_.rigctldExtra.begin(), options_.rigctldExtra.end());
         rigctld_ = Spawn(arguments);
-        if (!WaitFor([&] { return Reaped(rigctld_) || Accepts(options_.port); }, 10000ms) || rigctld_ <= 0) {
-            std::cerr << "tarvex-simradio: rigctld does not accept connections on port " << options_.port
-                      << "\n";
+        if (!WaitFor([&] { return Reaped(rigctld_) || Listens(options_.port); }, 10000ms) || rigctld_ <= 0) {
+            std::cerr << "tarvex-simradio: rigctld does not listen on port " << options_.port << "\n";
             Stop(rigctld_);
             return false;
         }

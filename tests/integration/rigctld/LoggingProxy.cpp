@@ -9,8 +9,8 @@ namespace tarvex::test {
 
 class LoggingProxy::Relay : public QObject {
 public:
-    Relay(int targetPort, std::function<void(const QByteArray&)> record)
-        : targetPort_(targetPort), record_(std::move(record)) {
+    Relay(int targetPort, std::function<void(const QByteArray&)> record, std::atomic<int>& clientsToDrop)
+        : targetPort_(targetPort), record_(std::move(record)), clientsToDrop_(clientsToDrop) {
         connect(&server_, &QTcpServer::newConnection, this, [this] { Accept(); });
     }
 
@@ -20,10 +20,17 @@ private:
     void Accept() {
         while (QTcpSocket* client = server_.nextPendingConnection()) {
             auto* target = new QTcpSocket(client);
-            connect(client, &QTcpSocket::readyRead, this, [this, client, target] {
+            int left = clientsToDrop_;
+            while (left > 0 && !clientsToDrop_.compare_exchange_weak(left, left - 1))
+                ;
+            const bool drop = left > 0;
+            connect(client, &QTcpSocket::readyRead, this, [this, client, target, drop] {
                 const QByteArray bytes = client->readAll();
                 record_(bytes);
-                target->write(bytes);
+                if (drop)
+                    client->disconnectFromHost();
+                else
+                    target->write(bytes);
             });
             connect(target, &QTcpSocket::readyRead, this,
                     [client, target] { client->write(target->readAll()); });
@@ -35,11 +42,13 @@ private:
 
     int targetPort_;
     std::function<void(const QByteArray&)> record_;
+    std::atomic<int>& clientsToDrop_;
     QTcpServer server_{this};
 };
 
 LoggingProxy::LoggingProxy(int targetPort) {
-    relay_ = new Relay(targetPort, [this](const QByteArray& bytes) { Record(bytes); });
+    relay_ = new Relay(
+        targetPort, [this](const QByteArray& bytes) { Record(bytes); }, clientsToDrop_);
     relay_->moveToThread(&thread_);
     thread_.start();
     QMetaObject::invokeMethod(
@@ -68,6 +77,10 @@ std::vector<std::string> LoggingProxy::ClientLines() const {
     for (std::size_t end; (end = clientBytes_.find('\n', start)) != std::string::npos; start = end + 1)
         lines.push_back(clientBytes_.substr(start, end - start));
     return lines;
+}
+
+void LoggingProxy::DropClients(int count) {
+    clientsToDrop_ = count;
 }
 
 void LoggingProxy::Record(const QByteArray& bytes) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QThread>
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@ public:
     LoggingProxy& operator=(const LoggingProxy&) = delete;
 
     int Port() const { return port_; }
+    // Closes each of the next count clients once it has sent something, as rigctld now and then does.
+    void DropClients(int count);
     // Complete lines sent by the client so far, without their line breaks.
     std::vector<std::string> ClientLines() const;
 
@@ -29,6 +32,7 @@ private:
     QThread thread_;
     Relay* relay_ = nullptr;
     int port_ = 0;
+    std::atomic<int> clientsToDrop_ = 0;
     mutable std::mutex mutex_;
     std::string clientBytes_;
 };

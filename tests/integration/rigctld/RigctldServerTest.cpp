@@ -250,6 +250,18 @@ TEST_F(RigctldServerTest, UnreachableRigctldIsReportedByItsAddress) {
     }
 }
 
+TEST_F(RigctldServerTest, StartsWhenRigctldDropsTheFirstConnections) {
+    SimulatedRadio radio;
+    LoggingProxy proxy(radio.Port());
+    proxy.DropClients(2);
+    RigLinkSettings settings = radio.LinkSettings(100);
+    settings.Port = proxy.Port();
+    const auto rigLink = ConnectedRigLink(settings);
+    EXPECT_EQ(rigLink->Rig1()->FreqA(), 14074000);
+    const auto lines = proxy.ClientLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "+\\chk_vfo"), 3);
+}
+
 TEST_F(RigctldServerTest, ReconnectMovesTheLinkToNewSettings) {
     SimulatedRadio first;
     SimulatedRadio second;
