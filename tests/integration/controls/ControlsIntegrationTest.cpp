@@ -28,6 +28,10 @@ struct StepCase {
     const char* freqB;
 };
 
+void PrintTo(const StepCase& step, std::ostream* out) {
+    *out << step.button;
+}
+
 class StepButtonTest : public LivePanelTest, public ::testing::WithParamInterface<StepCase> {};
 
 // Split off, receiving and sending on VFO A at 14.074 MHz: each step button opens a split with VFO B one

@@ -13,6 +13,10 @@ struct TextCase {
     const char* shown;
 };
 
+void PrintTo(const TextCase& text, std::ostream* out) {
+    *out << '"' << text.message << '"';
+}
+
 class ErrorBoxTextTest : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(ErrorBoxTextTest, AddsAFullStopOnlyAfterCharactersThatSortAfterIt) {

@@ -408,6 +408,10 @@ struct ClickCase {
     std::vector<std::string> writes;
 };
 
+void PrintTo(const ClickCase& click, std::ostream* out) {
+    *out << click.control;
+}
+
 class MainWindowClickTest : public MainWindowTest, public ::testing::WithParamInterface<ClickCase> {};
 
 TEST_P(MainWindowClickTest, AClickReachesTheRig) {
