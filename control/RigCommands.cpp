@@ -75,7 +75,7 @@ void MoveTransmitVfo(TOmniRigX& rigLink, std::int32_t delta) {
 
 void SendSplit(TOmniRigX& rigLink, const RigSettings& settings, std::int32_t requested) {
     std::int32_t code = requested;
-    if (settings.Inverted) {
+    if (settings.Inverted && rigLink.Rig1()->SplitSenseMayFlip()) {
         const std::int32_t vfo = rigLink.Rig1()->Vfo();
         if (vfo == PM_VFOBA || vfo == PM_VFOBB)
             code = requested == PM_SPLITON ? PM_SPLITOFF : PM_SPLITON;

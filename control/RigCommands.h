@@ -8,7 +8,8 @@
 namespace tarvex {
 
 // Split <- requested (PM_SPLITON or PM_SPLITOFF). With Inverted set, a radio receiving on VFO B gets the
-// opposite code, because such radios flip the split sense while B is active.
+// opposite code, because such radios flip the split sense while B is active; a server whose split is
+// absolute gets the requested code whatever the setting.
 void SendSplit(TOmniRigX& rigLink, const RigSettings& settings, std::int32_t requested);
 
 // One step button, delta in Hz. With split off it opens a split whose transmit VFO sits delta away from

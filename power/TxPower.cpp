@@ -21,14 +21,19 @@ TxPower::TxPower(const RigSettings& settings, IPowerPanel& panel)
     : settings_(settings), panel_(panel),
       showMessage_([&panel](const std::string& message) { panel.ShowMessage(message); }) {}
 
-void TxPower::SendCommand(TOmniRigX& rigLink, const std::string& text) const {
+std::string TxPower::QueryText() const {
+    return settings_.GetHeader + settings_.Terminator;
+}
+
+void TxPower::SendCommand(TOmniRigX& rigLink, const std::string& text, std::int32_t replyLength,
+                          const std::string& replyEnd) const {
     const RigVariant command = StrToVarArray(text, showMessage_);
-    const RigVariant replyEnd = StrToVarArray(settings_.Terminator, showMessage_);
-    rigLink.Rig1()->SendCustomCommand(command, settings_.StrLen, replyEnd);
+    const RigVariant end = StrToVarArray(replyEnd, showMessage_);
+    rigLink.Rig1()->SendCustomCommand(command, replyLength, end);
 }
 
 void TxPower::AskTxPWR(TOmniRigX& rigLink) {
-    SendCommand(rigLink, settings_.GetHeader + settings_.Terminator);
+    SendCommand(rigLink, QueryText(), settings_.StrLen, settings_.Terminator);
 }
 
 void TxPower::SetTxPWR(TOmniRigX& rigLink, std::string value) {
@@ -36,7 +41,8 @@ void TxPower::SetTxPWR(TOmniRigX& rigLink, std::string value) {
         return;
     if (value.size() < txPWRValue_.size())
         value.insert(0, txPWRValue_.size() - value.size(), '0');
-    SendCommand(rigLink, settings_.SetHeader + value + settings_.Terminator);
+    // The radio answers no set: announcing an answer would hold the server until its timeout.
+    SendCommand(rigLink, settings_.SetHeader + value + settings_.Terminator, NoAnswerLength, NoAnswerEnd);
     // Only a command that went out is read back.
     panel_.SetDelayedAskTxPWRInterval(ReadBackDelayMs);
 }
@@ -50,6 +56,9 @@ void TxPower::RigCustomReply(std::int32_t rigNumber, const RigVariant& command, 
         return;
     std::string sent = VarArrayToStr(command, showMessage_);
     std::string answer = VarArrayToStr(reply, showMessage_);
+    // The empty answer of a set is no failed query: its read-back is already due and must not be put off.
+    if (answer.empty() && sent != QueryText())
+        return;
     DeleteFirst(sent, settings_.Terminator);
     DeleteFirst(answer, settings_.Terminator);
 

@@ -35,16 +35,22 @@ public:
     static constexpr int ReadBackDelayMs = 200;
     static constexpr int RetryDelayMs = 300;
 
+    // How a set is sent: the server's convention for a command without an answer.
+    static constexpr std::int32_t NoAnswerLength = 0;
+    static constexpr const char* NoAnswerEnd = "";
+
     TxPower(const RigSettings& settings, IPowerPanel& panel);
 
     // Sends the power query GetHeader + Terminator.
     void AskTxPWR(TOmniRigX& rigLink);
-    // Sends SetHeader + value + Terminator, value zero-padded to the width of the last reading, and reads
-    // the power back shortly after. Does nothing before the first reading.
+    // Sends SetHeader + value + Terminator as a command without an answer (length 0, no end), value
+    // zero-padded to the width of the last reading, and reads the power back shortly after. Does nothing
+    // before the first reading.
     void SetTxPWR(TOmniRigX& rigLink, std::string value);
     // Button 1 .. 7.
     void PowerButtonClick(TOmniRigX& rigLink, int button);
-    // The rig link's CustomReply handler.
+    // The rig link's CustomReply handler. An empty reply to anything but the query is a set's, and changes
+    // nothing.
     void RigCustomReply(std::int32_t rigNumber, const RigVariant& command, const RigVariant& reply);
     // Redraws the bar from the last reading; raises ConversionError when it or a button value is not a
     // whole number.
@@ -57,7 +63,9 @@ public:
     const std::string& TxPWRValue() const { return txPWRValue_; }
 
 private:
-    void SendCommand(TOmniRigX& rigLink, const std::string& text) const;
+    std::string QueryText() const;
+    void SendCommand(TOmniRigX& rigLink, const std::string& text, std::int32_t replyLength,
+                     const std::string& replyEnd) const;
 
     const RigSettings& settings_;
     IPowerPanel& panel_;

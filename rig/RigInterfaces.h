@@ -23,6 +23,10 @@ public:
     virtual void SetSplit(std::int32_t code) = 0;
     virtual std::int32_t Mode() = 0; // opaque, written back unchanged
     virtual void SetMode(std::int32_t code) = 0;
+    // Whether a split code written while VFO B receives may act the other way round, as the rig definitions
+    // of some radios make OmniRig do; the split inversion setting applies only then. A server whose split
+    // is absolute (rigctld: "split on, transmit on VFO x") says false.
+    virtual bool SplitSenseMayFlip() { return true; }
 
     // Sends raw CAT bytes; the answer arrives later as the CustomReply event.
     // command and replyEnd hold byte arrays; replyLength is the expected answer length in bytes.

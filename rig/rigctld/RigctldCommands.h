@@ -23,6 +23,9 @@ public:
     explicit RigctldCommands(bool vfoArguments) : vfoArguments_(vfoArguments) {}
 
     static std::string CheckVfoMode() { return "+\\chk_vfo"; }
+    // The daemon's read cache timeout, in ms: its answer carries "Timeout (msecs)".
+    static std::string GetCache() { return "+\\get_cache"; }
+    static std::string SetCache(int timeoutMs) { return "+\\set_cache " + std::to_string(timeoutMs); }
 
     std::string GetVfo() const { return "+v"; }
     std::string GetSplit() const;

@@ -21,7 +21,7 @@ class RigctldLink : public QObject {
 public:
     using ReplyHandler = std::function<void(const RigctldReply&)>;
 
-    // Longer than rigctld's own default wait for a radio reply (2 s), which a raw set command always costs.
+    // Longer than rigctld's own default wait for a radio reply (2 s).
     static constexpr int RequestTimeoutMs = 5000;
     static constexpr int ConnectTimeoutMs = 3000;
     static constexpr int DroppedRetryPauseMs = 50;

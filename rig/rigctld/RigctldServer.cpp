@@ -44,7 +44,11 @@ std::optional<std::int32_t> ParseInt(const std::optional<std::string>& text) {
     return static_cast<std::int32_t>(std::clamp<long>(value, INT32_MIN, INT32_MAX));
 }
 
-// What one poll saw.
+// What a cheap poll round reads besides the current VFO's frequency, in turn.
+enum class PollItem { VfoAndSplit, Mode, OtherFrequency };
+constexpr int PollItemCount = 3;
+
+// What the polls saw.
 struct RigState {
     std::int32_t freqA = 0;
     std::int32_t freqB = 0;
@@ -72,9 +76,15 @@ public:
     explicit RigctldServer(RigLinkSettings settings) : settings_(std::move(settings)) {
         poll_.setInterval(std::max(settings_.PollMs, ShortestPollMs));
         retry_.setSingleShot(true);
+        pollSoon_.setSingleShot(true);
+        pollSoon_.setInterval(0);
         connect(&poll_, &QTimer::timeout, this, [this] { StartPoll(); });
+        connect(&pollSoon_, &QTimer::timeout, this, [this] { StartPoll(); });
         connect(&retry_, &QTimer::timeout, this, [this] { OpenLink(); });
-        connect(&link_, &RigctldLink::Opened, this, [this] { StartPoll(); });
+        connect(&link_, &RigctldLink::Opened, this, [this] {
+            LimitCache();
+            StartPoll();
+        });
         connect(&link_, &RigctldLink::Lost, this, [this](const QString& reason) { OnLinkLost(reason); });
     }
 
@@ -90,6 +100,7 @@ public:
         if (!link_.OpenAndWait(Host(), Port(), RigctldLink::ConnectTimeoutMs))
             return false;
         poll_.start();
+        LimitCache();
         StartPoll();
         return true;
     }
@@ -132,6 +143,8 @@ public:
     std::int32_t Vfo() override { return polled_ ? VfoPairCode(state_.rx, state_.split, state_.tx) : 0; }
     std::int32_t Split() override { return polled_ ? (state_.split ? PM_SPLITON : PM_SPLITOFF) : 0; }
     std::int32_t Mode() override { return state_.mode; }
+    // rigctld's split names its transmit VFO.
+    bool SplitSenseMayFlip() override { return false; }
 
     void SetFreqA(std::int32_t hz) override { SetFrequency(RigVfo::A, hz); }
     void SetFreqB(std::int32_t hz) override { SetFrequency(RigVfo::B, hz); }
@@ -213,8 +226,23 @@ private:
 
     void OpenLink() { link_.Open(Host(), Port()); }
 
+    // rigctld answers a read from its cache while the last answer is younger than the cache timeout (500 ms
+    // by default), so a poll round faster than that would show stale values. A longer timeout is lowered to
+    // half the poll interval; a shorter one, or none, stays. The timeout is the daemon's, for all clients.
+    void LimitCache() {
+        const int limitMs = std::max(settings_.PollMs, ShortestPollMs) / 2;
+        link_.Send(RigctldCommands::GetCache(), [this, limitMs](const RigctldReply& reply) {
+            const auto timeoutMs = ParseInt(reply.Value("Timeout (msecs)"));
+            if (reply.Ok() && timeoutMs && *timeoutMs > limitMs)
+                link_.Send(RigctldCommands::SetCache(limitMs), [](const RigctldReply&) {});
+        });
+    }
+
     void Write(std::string line) {
         ++writeSerial_;
+        // Once the writes of this turn of the event loop are queued, a full round reads their effect.
+        fullReadDue_ = true;
+        pollSoon_.start();
         link_.Send(std::move(line), [this](const RigctldReply& reply) {
             // A refused write shows as the unchanged value at the next poll; a radio that stopped
             // answering brings the link down.
@@ -234,68 +262,106 @@ private:
             Write(std::move(line));
     }
 
-    // One poll: the current VFO first, because what the rest costs depends on it.
+    // What one poll round has seen so far, starting from the last state.
+    struct PollRound {
+        RigState seen;
+        unsigned writeSerial = 0;
+        bool full = false;
+        int pending = 0;
+    };
+    using Round = std::shared_ptr<PollRound>;
+
+    // One poll round. A cheap round reads one item in turn (VFO and split, mode, the other VFO's
+    // frequency) and the current VFO's frequency, which keeps the CAT load low. A full round reads
+    // everything; it follows each write and each cheap round that saw a change.
     void StartPoll() {
         if (!link_.IsOpen() || polling_)
             return;
         polling_ = true;
-        const unsigned serial = writeSerial_;
-        auto seen = std::make_shared<RigState>();
-        Poll(Commands().GetVfo(), [this, seen, serial](const RigctldReply& reply) {
-            const auto vfo = ParseVfoName(reply.Value("VFO").value_or(""));
-            if (!vfo)
-                return false;
-            seen->rx = *vfo;
-            PollState(seen, serial);
-            return true;
-        });
+        const bool full = std::exchange(fullReadDue_, false) || !polled_;
+        auto round = std::make_shared<PollRound>(PollRound{state_, writeSerial_, full, 0});
+        if (full) {
+            ReadVfoAndSplit(round);
+            ReadMode(round);
+            ReadFrequency(round, RigVfo::A);
+            ReadFrequency(round, RigVfo::B);
+            return;
+        }
+        // The item first: which VFO is current decides what the frequency read means.
+        switch (nextItem_) {
+        case PollItem::VfoAndSplit:
+            ReadVfoAndSplit(round);
+            break;
+        case PollItem::Mode:
+            ReadMode(round);
+            break;
+        case PollItem::OtherFrequency:
+            ReadFrequency(round, OtherVfo(state_.rx));
+            break;
+        }
+        nextItem_ = static_cast<PollItem>((static_cast<int>(nextItem_) + 1) % PollItemCount);
+        ReadFrequency(round, state_.rx);
     }
 
-    void PollState(const std::shared_ptr<RigState>& seen, unsigned serial) {
-        const RigctldCommands commands = Commands();
-        Poll(commands.GetSplit(), [seen](const RigctldReply& reply) {
+    void ReadVfoAndSplit(const Round& round) {
+        Poll(round, Commands().GetVfo(), [](RigState& seen, const RigctldReply& reply) {
+            const auto vfo = ParseVfoName(reply.Value("VFO").value_or(""));
+            if (vfo)
+                seen.rx = *vfo;
+            return vfo.has_value();
+        });
+        Poll(round, Commands().GetSplit(), [](RigState& seen, const RigctldReply& reply) {
             const auto split = ParseInt(reply.Value("Split"));
             const auto tx = ParseVfoName(reply.Value("TX VFO").value_or(""));
-            seen->split = split.value_or(0) != 0;
-            seen->tx = tx.value_or(seen->rx);
+            seen.split = split.value_or(0) != 0;
+            seen.tx = tx.value_or(seen.rx);
             return split.has_value();
-        });
-        Poll(commands.GetMode(), [seen](const RigctldReply& reply) {
-            const auto name = reply.Value("Mode");
-            seen->mode = EncodeMode({name.value_or(""), ParseInt(reply.Value("Passband")).value_or(0)});
-            return name.has_value();
-        });
-        const FrequencyQuery a = commands.GetFrequency(RigVfo::A, seen->rx);
-        Poll(a.line, [seen, field = a.field](const RigctldReply& reply) {
-            const auto hz = ParseHz(reply.Value(field));
-            seen->freqA = hz.value_or(0);
-            return hz.has_value();
-        });
-        const FrequencyQuery b = commands.GetFrequency(RigVfo::B, seen->rx);
-        Poll(b.line, [this, seen, serial, field = b.field](const RigctldReply& reply) {
-            const auto hz = ParseHz(reply.Value(field));
-            seen->freqB = hz.value_or(0);
-            if (hz)
-                ApplyPoll(*seen, serial);
-            return hz.has_value();
         });
     }
 
-    // Queues one poll command; a failed or unreadable answer brings the link down.
-    template <typename Take> void Poll(const std::string& line, Take take) {
-        link_.Send(line, [this, line, take](const RigctldReply& reply) {
+    void ReadMode(const Round& round) {
+        Poll(round, Commands().GetMode(), [](RigState& seen, const RigctldReply& reply) {
+            const auto name = reply.Value("Mode");
+            seen.mode = EncodeMode({name.value_or(""), ParseInt(reply.Value("Passband")).value_or(0)});
+            return name.has_value();
+        });
+    }
+
+    // The query depends on the current VFO as the last round saw it.
+    void ReadFrequency(const Round& round, RigVfo vfo) {
+        const RigVfo current = state_.rx;
+        const FrequencyQuery query = Commands().GetFrequency(vfo, current);
+        Poll(round, query.line,
+             [vfo, current, field = query.field](RigState& seen, const RigctldReply& reply) {
+                 const auto hz = ParseHz(reply.Value(field));
+                 // When this round saw the current VFO change, the full round that follows reads again.
+                 if (seen.rx == current)
+                     (vfo == RigVfo::A ? seen.freqA : seen.freqB) = hz.value_or(0);
+                 return hz.has_value();
+             });
+    }
+
+    // Queues one read of a round; a failed or unreadable answer brings the link down, and the round's last
+    // answer applies what the round saw.
+    template <typename Take> void Poll(const Round& round, const std::string& line, Take take) {
+        ++round->pending;
+        link_.Send(line, [this, round, line, take](const RigctldReply& reply) {
             if (!reply.Ok())
                 FailLink(QStringLiteral("\"%1\" failed with RPRT %2")
                              .arg(QString::fromStdString(line))
                              .arg(reply.code));
-            else if (!take(reply))
+            else if (!take(round->seen, reply))
                 FailLink(QStringLiteral("unreadable answer to \"%1\"").arg(QString::fromStdString(line)));
+            else if (--round->pending == 0)
+                ApplyPoll(*round);
         });
     }
 
-    void ApplyPoll(const RigState& seen, unsigned serial) {
+    void ApplyPoll(const PollRound& round) {
+        const RigState& seen = round.seen;
         polling_ = false;
-        if (serial == writeSerial_)
+        const bool wroteMeanwhile = round.writeSerial != writeSerial_;
+        if (!wroteMeanwhile)
             writeVfo_.reset();
         std::int32_t changed = 0;
         if (seen.freqA != state_.freqA)
@@ -313,6 +379,12 @@ private:
         if (Split() != oldSplit)
             changed |= Split();
 
+        // A cheap round that saw a change, or a write during the round: read everything at once.
+        if ((changed != 0 && !round.full) || wroteMeanwhile) {
+            fullReadDue_ = true;
+            pollSoon_.start();
+        }
+
         retryMs_ = FirstRetryMs;
         const bool cameUp = !linkUp_;
         linkUp_ = true;
@@ -329,6 +401,8 @@ private:
 
     void OnLinkLost(const QString& reason) {
         polling_ = false;
+        fullReadDue_ = true;
+        pollSoon_.stop();
         writeVfo_.reset();
         lastFailure_ = reason;
         if (!retry_.isActive()) {
@@ -365,6 +439,9 @@ private:
     RigState state_;
     bool polled_ = false;
     bool polling_ = false;
+    bool fullReadDue_ = true;
+    PollItem nextItem_ = PollItem::VfoAndSplit;
+    QTimer pollSoon_;
     bool linkUp_ = false;
     QString lastFailure_ = QStringLiteral("not connected yet");
     int retryMs_ = FirstRetryMs;

@@ -22,7 +22,10 @@ inline constexpr std::int32_t RigctldParamMode = 0x20000000;
 
 // Where TOmniRigX finds the rigctld server: one per program, owning the one server object.
 //
-// The server polls rigctld every PollMs and answers reads from the last poll at once. A write is queued
+// The server polls rigctld every PollMs and answers reads from the last poll at once. Each round reads the
+// current VFO's frequency and, in turn, the VFO and split, the mode or the other VFO's frequency; every
+// write, and every round that sees a change, brings a round that reads everything. A rigctld cache longer
+// than half the poll interval is lowered to that, so that each round reaches the radio. A write is queued
 // and changes no read until a later poll has seen its effect (then ParamsChange follows): after
 // SetVfo(PM_VFOB), FreqB() still returns the last polled FreqB. Writes while the link is down raise
 // RigError; StatusChange(1) marks the link going down and coming back.

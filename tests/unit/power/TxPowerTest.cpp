@@ -67,6 +67,15 @@ protected:
         EXPECT_EQ(sent.replyEnd, RigVariant::ByteArray(";"));
     }
 
+    // A set: the radio answers none, so none is announced (length 0, no end).
+    void ExpectSentWithoutAnswer(const std::string& command) {
+        ASSERT_EQ(server->sentCommands.size(), 1u);
+        const auto& sent = server->sentCommands.front();
+        EXPECT_EQ(sent.command, RigVariant::ByteArray(command));
+        EXPECT_EQ(sent.replyLength, 0);
+        EXPECT_EQ(sent.replyEnd, RigVariant::ByteArray(""));
+    }
+
     std::shared_ptr<TestRigServer> server = std::make_shared<TestRigServer>();
     TOmniRigX link{server};
     RigSettings settings;
@@ -111,13 +120,27 @@ class SetTxPWRTest : public TxPowerTest, public ::testing::WithParamInterface<Pa
 TEST_P(SetTxPWRTest, PadsToTheReadingsWidthAndReadsBack) {
     ReadPower("050");
     power.SetTxPWR(link, GetParam().value);
-    ExpectSent(GetParam().sent);
+    ExpectSentWithoutAnswer(GetParam().sent);
     EXPECT_THAT(panel.intervals, ElementsAre(200));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SetTxPWRTest,
                          ::testing::Values(PaddingCase{"5", "EX048005;"}, PaddingCase{"100", "EX048100;"},
                                            PaddingCase{"1000", "EX0481000;"}, PaddingCase{"", "EX048000;"}));
+
+// The server's empty reply to a set must not put the read-back off to the retry delay; an empty reply to
+// the query is a query the radio did not answer, asked again.
+TEST_F(TxPowerTest, AnEmptyReplyPutsOffNoReadBackButRetriesAnUnansweredQuery) {
+    ReadPower("050");
+    power.SetTxPWR(link, "5");
+    EXPECT_TRUE(Answer(""));
+    EXPECT_THAT(panel.intervals, ElementsAre(200));
+    EXPECT_THAT(panel.hints, IsEmpty());
+
+    power.AskTxPWR(link);
+    EXPECT_TRUE(Answer(""));
+    EXPECT_THAT(panel.intervals, ElementsAre(200, 300));
+}
 
 TEST_F(TxPowerTest, SetTxPWRDoesNothingBeforeTheFirstReading) {
     power.SetTxPWR(link, "5");
@@ -136,7 +159,7 @@ TEST_F(TxPowerTest, PowerButtonSetsItsWattage) {
     settings.PButton[3] = "20";
     ReadPower("050");
     power.PowerButtonClick(link, 3);
-    ExpectSent("EX048020;");
+    ExpectSentWithoutAnswer("EX048020;");
 }
 
 struct ReplyCase {
