@@ -1,0 +1,69 @@
+// A power click through a real rigctld: the set must not hold the daemon, and its read-back moves the bar.
+
+#include "tests/integration/panel/LivePanel.h"
+
+#include <QProgressBar>
+#include <QTest>
+#include <algorithm>
+#include <fstream>
+#include <gmock/gmock.h>
+#include <sstream>
+
+namespace tarvex::test {
+namespace {
+
+using ::testing::IsEmpty;
+
+// catsim's trace: one "2026-12-16T02:30:01.123456Z CMD;" line per CAT command.
+struct TracedCommand {
+    double secondsOfDay;
+    std::string command;
+};
+
+std::vector<TracedCommand> ReadTrace(const std::string& path) {
+    std::vector<TracedCommand> trace;
+    std::ifstream file(path);
+    for (std::string line; std::getline(file, line);) {
+        const auto time = line.find('T');
+        const auto space = line.find(' ');
+        if (time == std::string::npos || space == std::string::npos || space < time + 15)
+            continue;
+        const double hours = std::stod(line.substr(time + 1, 2));
+        const double minutes = std::stod(line.substr(time + 4, 2));
+        const double seconds = std::stod(line.substr(time + 7, space - time - 8));
+        trace.push_back({hours * 3600 + minutes * 60 + seconds, line.substr(space + 1)});
+    }
+    return trace;
+}
+
+TEST_F(LivePanelTest, APowerSetHoldsNoPollAndItsReadBackMovesTheBar) {
+    radio->SetPower(50);
+    ASSERT_NO_FATAL_FAILURE(Start("[PowerButtons]\nPButton1=5\nPButton2=10\nPButton3=20\nPButton4=40\n"
+                                  "PButton5=60\nPButton6=80\nPButton7=100\n"));
+    auto& bar = Get<QProgressBar>("ProgressBar1");
+    ASSERT_TRUE(WaitUntil([&] { return bar.toolTip() == "050 W"; }));
+
+    QTest::mouseClick(&Get<QWidget>("Button1"), Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return bar.toolTip() == "005 W"; }));
+    EXPECT_EQ(bar.value(), 5 * 286);
+    // A second of polling after the read-back.
+    QTest::qWait(1000);
+
+    const auto trace = ReadTrace(radio->Directory() + "/trace.log");
+    const auto set =
+        std::find_if(trace.begin(), trace.end(), [](const auto& c) { return c.command == "EX048005;"; });
+    ASSERT_NE(set, trace.end());
+    const auto readBack =
+        std::find_if(set, trace.end(), [](const TracedCommand& c) { return c.command == "EX048;"; });
+    ASSERT_NE(readBack, trace.end()) << "no read-back after the set";
+    // The radio answers no set; a server waiting for an answer would hold every poll for its timeout (2 s).
+    double longestPause = 0;
+    for (auto command = set; command + 1 != trace.end(); ++command)
+        longestPause = std::max(longestPause, (command + 1)->secondsOfDay - command->secondsOfDay);
+    EXPECT_LT(longestPause, 0.6) << "the link paused after the set";
+    EXPECT_GT(trace.end() - readBack, 3) << "the poll did not go on after the read-back";
+    EXPECT_THAT(boxes.Boxes(), IsEmpty());
+}
+
+} // namespace
+} // namespace tarvex::test
