@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <fstream>
 #include <gmock/gmock.h>
+#include <iostream>
 #include <sstream>
 
 namespace tarvex::test {
@@ -60,6 +61,8 @@ TEST_F(LivePanelTest, APowerSetHoldsNoPollAndItsReadBackMovesTheBar) {
     double longestPause = 0;
     for (auto command = set; command + 1 != trace.end(); ++command)
         longestPause = std::max(longestPause, (command + 1)->secondsOfDay - command->secondsOfDay);
+    std::cout << "longest CAT pause after the set: " << 1000 * longestPause
+              << " ms; read-back after: " << 1000 * (readBack->secondsOfDay - set->secondsOfDay) << " ms\n";
     EXPECT_LT(longestPause, 0.6) << "the link paused after the set";
     EXPECT_GT(trace.end() - readBack, 3) << "the poll did not go on after the read-back";
     EXPECT_THAT(boxes.Boxes(), IsEmpty());
