@@ -281,35 +281,43 @@ private:
         const bool full = std::exchange(fullReadDue_, false) || !polled_;
         auto round = std::make_shared<PollRound>(PollRound{state_, writeSerial_, full, 0});
         if (full) {
-            ReadVfoAndSplit(round);
-            ReadMode(round);
-            ReadFrequency(round, RigVfo::A);
-            ReadFrequency(round, RigVfo::B);
+            // The current VFO first: the frequency queries depend on it.
+            Poll(round, Commands().GetVfo(), [this, round](RigState& seen, const RigctldReply& reply) {
+                if (!TakeVfo(seen, reply))
+                    return false;
+                ReadSplit(round);
+                ReadMode(round);
+                ReadFrequency(round, RigVfo::A, seen.rx);
+                ReadFrequency(round, RigVfo::B, seen.rx);
+                return true;
+            });
             return;
         }
         // The item first: which VFO is current decides what the frequency read means.
         switch (nextItem_) {
         case PollItem::VfoAndSplit:
-            ReadVfoAndSplit(round);
+            Poll(round, Commands().GetVfo(), TakeVfo);
+            ReadSplit(round);
             break;
         case PollItem::Mode:
             ReadMode(round);
             break;
         case PollItem::OtherFrequency:
-            ReadFrequency(round, OtherVfo(state_.rx));
+            ReadFrequency(round, OtherVfo(state_.rx), state_.rx);
             break;
         }
         nextItem_ = static_cast<PollItem>((static_cast<int>(nextItem_) + 1) % PollItemCount);
-        ReadFrequency(round, state_.rx);
+        ReadFrequency(round, state_.rx, state_.rx);
     }
 
-    void ReadVfoAndSplit(const Round& round) {
-        Poll(round, Commands().GetVfo(), [](RigState& seen, const RigctldReply& reply) {
-            const auto vfo = ParseVfoName(reply.Value("VFO").value_or(""));
-            if (vfo)
-                seen.rx = *vfo;
-            return vfo.has_value();
-        });
+    static bool TakeVfo(RigState& seen, const RigctldReply& reply) {
+        const auto vfo = ParseVfoName(reply.Value("VFO").value_or(""));
+        if (vfo)
+            seen.rx = *vfo;
+        return vfo.has_value();
+    }
+
+    void ReadSplit(const Round& round) {
         Poll(round, Commands().GetSplit(), [](RigState& seen, const RigctldReply& reply) {
             const auto split = ParseInt(reply.Value("Split"));
             const auto tx = ParseVfoName(reply.Value("TX VFO").value_or(""));
@@ -327,14 +335,13 @@ private:
         });
     }
 
-    // The query depends on the current VFO as the last round saw it.
-    void ReadFrequency(const Round& round, RigVfo vfo) {
-        const RigVfo current = state_.rx;
+    // The frequency of vfo while current is rigctld's current VFO.
+    void ReadFrequency(const Round& round, RigVfo vfo, RigVfo current) {
         const FrequencyQuery query = Commands().GetFrequency(vfo, current);
         Poll(round, query.line,
              [vfo, current, field = query.field](RigState& seen, const RigctldReply& reply) {
                  const auto hz = ParseHz(reply.Value(field));
-                 // When this round saw the current VFO change, the full round that follows reads again.
+                 // When this round saw the current VFO change, the full round that follows reads it again.
                  if (seen.rx == current)
                      (vfo == RigVfo::A ? seen.freqA : seen.freqB) = hz.value_or(0);
                  return hz.has_value();
