@@ -43,12 +43,13 @@ bench_free_port() {
     done
 }
 
-# bench_start_radio DIR PORT: catsim behind rigctld on PORT; control socket, pty link and trace in DIR.
-# Sets BENCH_RADIO_PID, the launcher's process id.
+# bench_start_radio DIR PORT [RIGCTLD OPTION...]: catsim behind rigctld on PORT; control socket, pty link and
+# trace in DIR. Sets BENCH_RADIO_PID, the launcher's process id.
 bench_start_radio() {
     local dir=$1 port=$2
+    shift 2
     mkdir -p "$dir"
-    "$BENCH_BUILD/program/tools/tarvex-simradio" --port "$port" --dir "$dir" >"$dir/launcher.out" 2>&1 &
+    "$BENCH_BUILD/program/tools/tarvex-simradio" --port "$port" --dir "$dir" ${1:+--} "$@" >"$dir/launcher.out" 2>&1 &
     BENCH_RADIO_PID=$!
     BENCH_PIDS+=("$BENCH_RADIO_PID")
     for _ in $(seq 100); do
@@ -78,4 +79,18 @@ bench_rss_kb() {
 # CAT commands catsim has received so far.
 bench_cat_commands() {
     wc -l <"$1/trace.log"
+}
+
+# bench_second_client PORT: another rigctld client reading the frequency every second, as a logger does.
+# Sets BENCH_CLIENT_PID.
+bench_second_client() {
+    (
+        exec 3<>"/dev/tcp/127.0.0.1/$1"
+        while echo "+f" >&3; do
+            while read -r -t 5 line <&3 && [ "${line#RPRT}" = "$line" ]; do :; done
+            sleep 1
+        done
+    ) &
+    BENCH_CLIENT_PID=$!
+    BENCH_PIDS+=("$BENCH_CLIENT_PID")
 }

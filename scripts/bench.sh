@@ -1,18 +1,23 @@
 #!/usr/bin/env bash
-# bench.sh [--quick] [--idle SECONDS] [--changes N] — measures the panel against the simulated radio and
-# compares it with flrig driving the same radio:
+# bench.sh [--quick] [--idle SECONDS] [--changes N] — measures the panel against the simulated radio, behind
+# rigctld in three setups (its default cache, cache off, a second client), and compares it with flrig
+# driving the same radio:
 #   dial-to-display latency (catsim dials VFO A; time until the display shows it), CAT commands per second
-#   reaching the radio at idle, idle CPU, resident memory, start-up to the first painted panel.
-# Prints a table (also written to build-bench/results.md). --quick: 15 s idle windows and 50 changes.
+#   reaching the radio at idle, idle CPU, resident memory, start-up to the first painted panel; split and
+#   mode changed at the radio until the rig link reads them; the longest CAT pause after a power set and
+#   the time until its read-back.
+# Prints a table (also written to build-bench/results.md). --quick: 15 s idle windows, 50 dial changes and 40
+# split or mode changes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source bench/common.sh
 
 idle_seconds=60
 changes=200
+link_changes=100
 while [ $# -gt 0 ]; do
     case $1 in
-    --quick) idle_seconds=15 changes=50 ;;
+    --quick) idle_seconds=15 changes=50 link_changes=40 ;;
     --idle) idle_seconds=$2; shift ;;
     --changes) changes=$2; shift ;;
     *) echo "usage: $0 [--quick] [--idle SECONDS] [--changes N]" >&2; exit 2 ;;
@@ -24,7 +29,7 @@ scripts/ensure-packages.sh $(cat scripts/packages.txt) flrig
 bench_need_display "$0" --idle "$idle_seconds" --changes "$changes"
 
 echo "Building the optimised program and the bench tools..."
-bench_build tarvex catsim tarvex-simradio tarvex_bench_dial tarvex_bench_startup
+bench_build tarvex catsim tarvex-simradio tarvex_bench_dial tarvex_bench_startup tarvex_bench_link
 
 work=$(mktemp -d)
 trap 'bench_cleanup; rm -rf "$work"' EXIT
@@ -52,26 +57,48 @@ latency_field() {
     sed -n "s/.*\b$2=\([0-9.]*\).*/\1/p" <<<"$1"
 }
 
-# --- Tarvex: catsim behind a real rigctld (as tarvex-simradio starts it), the panel at its default poll.
+# --- Tarvex: catsim behind a real rigctld (as tarvex-simradio starts it), the panel at its default poll, in
+# three rigctld setups: (a) its default 500 ms cache, (b) the cache off, (c) (a) with a second client reading
+# the frequency every second. The launcher turns the cache off; (a) and (c) set rigctld's default again.
+# measure_tarvex SETUP [second-client] [RIGCTLD OPTION...]: fills latency[SETUP] and idle[SETUP].
+measure_tarvex() {
+    local setup=$1 client=$2 port
+    shift 2
+    port=$(bench_free_port)
+    bench_start_radio "$work/radio-$setup" "$port" "$@"
+    [ "$client" = second-client ] && bench_second_client "$port"
+    bench_write_settings "$work/latency.ini" "$port"
+    echo "Tarvex ($setup): dial-to-display latency over $changes changes..."
+    latency[$setup]=$("$BENCH_BUILD/tarvex_bench_dial" --control "$work/radio-$setup/control.sock" \
+        --changes "$changes" panel "$work/latency.ini" || true)
+
+    echo "Tarvex ($setup): idle for ${idle_seconds}s..."
+    # The program finds its settings beside itself.
+    bench_write_settings "$BENCH_BUILD/RuzUzivezi.ini" "$port"
+    "$BENCH_BUILD/tarvex" &
+    local panel_pid=$! rigctld_pid
+    BENCH_PIDS+=("$panel_pid")
+    rigctld_pid=$(pgrep -P "$BENCH_RADIO_PID" -x rigctld)
+    idle[$setup]=$(measure_idle "$panel_pid" "$work/radio-$setup" "$rigctld_pid")
+    kill "$panel_pid"
+    wait "$panel_pid" 2>/dev/null || true
+
+    echo "Tarvex ($setup): split and mode changes at the radio, power sets..."
+    link[$setup]=$("$BENCH_BUILD/tarvex_bench_link" --control "$work/radio-$setup/control.sock" --port "$port" \
+        --changes "$link_changes" --clicks 7 || true)
+    [ "$client" = second-client ] && kill "$BENCH_CLIENT_PID"
+    kill "$BENCH_RADIO_PID"
+    wait "$BENCH_RADIO_PID" 2>/dev/null || true
+}
+declare -A latency idle link
+measure_tarvex a none -C cache_timeout=500
+measure_tarvex b none
+measure_tarvex c second-client -C cache_timeout=500
+
+echo "Tarvex: start-up, 10 runs..."
 port=$(bench_free_port)
 bench_start_radio "$work/radio" "$port"
 bench_write_settings "$work/latency.ini" "$port"
-echo "Tarvex: dial-to-display latency over $changes changes..."
-ours_latency=$("$BENCH_BUILD/tarvex_bench_dial" --control "$work/radio/control.sock" --changes "$changes" \
-    panel "$work/latency.ini")
-
-echo "Tarvex: idle for ${idle_seconds}s..."
-# The program finds its settings beside itself.
-bench_write_settings "$BENCH_BUILD/RuzUzivezi.ini" "$port"
-"$BENCH_BUILD/tarvex" &
-panel_pid=$!
-BENCH_PIDS+=("$panel_pid")
-rigctld_pid=$(pgrep -P "$BENCH_RADIO_PID" -x rigctld)
-read -r ours_cpu ours_rss ours_cat rigctld_cpu < <(measure_idle "$panel_pid" "$work/radio" "$rigctld_pid")
-kill "$panel_pid"
-wait "$panel_pid" 2>/dev/null || true
-
-echo "Tarvex: start-up, 10 runs..."
 startups=()
 for _ in $(seq 10); do
     startups+=("$("$BENCH_BUILD/tarvex_bench_startup" "$(date +%s%N)" "$work/latency.ini" | sed -n 's/^startup_ms=//p')")
@@ -122,31 +149,49 @@ else
 fi
 stop_flrig
 
-# --- The table.
+# --- The table: one column per rigctld setup, flrig beside them, ratios to flrig.
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "" || b == "" || b == 0) print "-"; else printf "%.2f", a / b }'; }
-row() { printf '| %-34s | %10s | %10s | %8s | %-32s |\n' "$@"; }
-ours_p95=$(latency_field "$ours_latency" p95)
-flrig_p95=$(latency_field "$flrig_latency" p95)
+row() { printf '| %-30s | %9s | %9s | %9s | %9s | %-17s | %-28s |\n' "$@"; }
+field() { awk -v i="$2" '{ print $i }' <<<"${idle[$1]}"; }
 {
-    echo "Measured $(date -u +%Y-%m-%dT%H:%MZ) on $(nproc) cores; poll interval 250 ms; idle windows ${idle_seconds} s;"
-    echo "latency over $changes dial changes at random moments."
+    echo "Measured $(date -u +%Y-%m-%dT%H:%MZ) on $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg) at the"
+    echo "end; poll interval 250 ms; idle windows ${idle_seconds} s; latency over $changes dial changes at random moments."
+    echo "(a) rigctld's default 500 ms cache, (b) cache off, (c) as (a) with a second client reading every second."
     echo
-    row "Measure" "Tarvex" "flrig" "ratio" "target"
-    row "----------------------------------" "----------" "----------" "--------" "--------------------------------"
-    for field in p50 p95 max; do
-        ours=$(latency_field "$ours_latency" "$field")
-        peer=$(latency_field "$flrig_latency" "$field")
+    row "Measure" "(a)" "(b)" "(c)" "flrig" "ratio a / b / c" "target"
+    row "------------------------------" "---------" "---------" "---------" "---------" "-----------------" "----------------------------"
+    for f in p50 p95 max; do
+        peer=$(latency_field "$flrig_latency" "$f")
+        values=() ratios=()
+        for s in a b c; do
+            values+=("$(latency_field "${latency[$s]}" "$f")")
+            ratios+=("$(ratio "${values[-1]}" "$peer")")
+        done
         target=""
-        [ "$field" = p95 ] && target="<= 500 ms and <= 0.5 x flrig"
-        row "dial to display $field (ms)" "$ours" "${peer:--}" "$(ratio "$ours" "$peer")" "$target"
+        [ "$f" = p95 ] && target="<= 0.5 x flrig in (a), (b)"
+        row "dial to display $f (ms)" "${values[@]}" "${peer:--}" "${ratios[0]} / ${ratios[1]} / ${ratios[2]}" "$target"
     done
-    row "CAT commands/s at idle" "$ours_cat" "${flrig_cat:--}" "$(ratio "$ours_cat" "$flrig_cat")" "<= flrig"
-    row "idle CPU (% of a core)" "$ours_cpu" "${flrig_cpu:--}" "$(ratio "$ours_cpu" "$flrig_cpu")" "<= 0.2 %"
-    both=$(awk -v a="$ours_cpu" -v b="$rigctld_cpu" 'BEGIN { printf "%.2f", a + b }')
-    row "idle CPU + rigctld (% of a core)" "$both" "${flrig_cpu:--}" "$(ratio "$both" "$flrig_cpu")" ""
-    row "resident memory (MB)" "$ours_rss" "${flrig_rss:--}" "$(ratio "$ours_rss" "$flrig_rss")" "<= 45 MB"
-    row "start-up to first paint (ms)" "$startup_median" "-" "-" "<= 300 ms (median of 10, max $startup_max)"
-    [ -n "$peer_note" ] && { echo; echo "$peer_note"; }
-    echo
-    echo "p95 latency ratio Tarvex/flrig: $(ratio "$ours_p95" "$flrig_p95")"
+    row "dial positions never shown" "$(sed -n 's/.*missed=\([0-9]*\).*/\1/p' <<<"${latency[a]}")" \
+        "$(sed -n 's/.*missed=\([0-9]*\).*/\1/p' <<<"${latency[b]}")" \
+        "$(sed -n 's/.*missed=\([0-9]*\).*/\1/p' <<<"${latency[c]}")" "-" "" "0"
+    idle_row() {
+        local name=$1 i=$2 peer=$3 target=$4
+        row "$name" "$(field a "$i")" "$(field b "$i")" "$(field c "$i")" "${peer:--}" \
+            "$(ratio "$(field a "$i")" "$peer") / $(ratio "$(field b "$i")" "$peer") / $(ratio "$(field c "$i")" "$peer")" "$target"
+    }
+    idle_row "CAT commands/s at idle" 3 "$flrig_cat" "<= flrig in (b)"
+    idle_row "idle CPU (% of a core)" 1 "$flrig_cpu" "<= 0.2 %"
+    idle_row "rigctld idle CPU (% of a core)" 4 "" ""
+    idle_row "resident memory (MB)" 2 "$flrig_rss" "<= 45 MB"
+    # link_field SETUP LINE NAME: a value of one line of the link tool's output.
+    link_field() { sed -n "s/^$2 .*\b$3=\([0-9.]*\).*/\1/p" <<<"${link[$1]}"; }
+    link_row() {
+        row "$1" "$(link_field a "$2" "$3")" "$(link_field b "$2" "$3")" "$(link_field c "$2" "$3")" "-" "" "$4"
+    }
+    link_row "split at the radio, p95 (ms)" split p95 "<= 1000 ms"
+    link_row "mode at the radio, p95 (ms)" mode p95 "<= 1000 ms"
+    link_row "longest pause, power set (ms)" power pause_max "<= 600 ms"
+    link_row "read-back after the set (ms)" power readback_max "<= 400 ms"
+    row "start-up to first paint (ms)" "$startup_median" "" "" "-" "" "<= 300 ms (max $startup_max)"
+    if [ -n "$peer_note" ]; then echo; echo "$peer_note"; fi
 } | tee "$BENCH_BUILD/results.md"
