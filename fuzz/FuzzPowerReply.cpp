@@ -45,8 +45,10 @@ void CheckSetCommand(const tarvex::RigSettings& settings, const std::string& wid
     if (padded.size() < width.size())
         padded.insert(0, width.size() - padded.size(), '0');
     const RigVariant expected = RigVariant::ByteArray(settings.SetHeader + padded + settings.Terminator);
+    // A set announces no answer.
     if (rig.sentCommands.empty() || !(rig.sentCommands.back().command == expected) ||
-        rig.sentCommands.back().replyLength != settings.StrLen)
+        rig.sentCommands.back().replyLength != tarvex::TxPower::NoAnswerLength ||
+        !(rig.sentCommands.back().replyEnd == RigVariant::ByteArray(tarvex::TxPower::NoAnswerEnd)))
         std::abort();
 }
 
