@@ -217,8 +217,9 @@ private:
         return std::string(array->data.begin(), array->data.end());
     }
 
+    // An open link takes commands before its first poll has finished: they queue behind it.
     void RequireLink() const {
-        if (!linkUp_)
+        if (!link_.IsOpen())
             throw RigError("The radio link is down (rigctld at " + settings_.Host + ":" +
                            std::to_string(settings_.Port) + ": " + lastFailure_.toStdString() +
                            "); the command was not sent");
