@@ -16,7 +16,6 @@ public:
     PanelLabel(const QFont& designFont, QWidget* parent);
 
     void ShowText(const QString& text);
-    const QFont& DesignFont() const { return designFont_; }
 
 signals:
     void clicked();

@@ -40,8 +40,8 @@ struct RigState {
 
 const RigState RigStates[] = {
     {"split off", 28074000, 28074000, PM_VFOAA, PM_SPLITOFF},
-    {"split on, red phase", 28074000, 28075500, PM_VFOAB, PM_SPLITON, BlinkPhase::RedBackground},
-    {"split on, black phase", 28074000, 28075500, PM_VFOAB, PM_SPLITON, BlinkPhase::BlackBackground},
+    {"split on red phase", 28074000, 28075500, PM_VFOAB, PM_SPLITON, BlinkPhase::RedBackground},
+    {"split on black phase", 28074000, 28075500, PM_VFOAB, PM_SPLITON, BlinkPhase::BlackBackground},
     {"cross band", 14074000, 21074000, PM_VFOAB, PM_SPLITON, BlinkPhase::RedBackground},
     {"longest offset", 14074000, 16074000, PM_VFOBA, PM_SPLITON, BlinkPhase::BlackBackground},
     {"9-digit frequencies", 144300000, 432100000, PM_VFOBB, PM_SPLITOFF},
@@ -141,7 +141,7 @@ protected:
         ASSERT_TRUE(WaitUntil(inPhase)) << "the split status never reached the blink phase";
     }
 
-    // Keeps the screenshot for a look when something in it is wrong.
+    // Keeps the screenshot in the build folder for a look.
     std::string Keep(const QImage& image, const char* state) const {
         const QString path = QString("%1/panel-%2-%3.png")
                                  .arg(TARVEX_SCREENSHOT_DIR, QString::number(DesktopScale()), state)
@@ -176,6 +176,7 @@ TEST_F(DesktopPanelTest, EveryTagIsDrawnWholeInsideItsBox) {
         SCOPED_TRACE(state.name);
         ASSERT_NO_FATAL_FAILURE(Show(state));
         const QImage image = form->grab().toImage();
+        const std::string screenshot = Keep(image, state.name);
         bool wrong = false;
 
         for (const DesignBox& box : DesignBoxes) {
@@ -206,7 +207,7 @@ TEST_F(DesktopPanelTest, EveryTagIsDrawnWholeInsideItsBox) {
             wrong |= !ink.isEmpty();
         }
         if (wrong)
-            ADD_FAILURE() << Keep(image, state.name);
+            ADD_FAILURE() << screenshot;
     }
 }
 
