@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <algorithm>
 
 namespace tarvex {
 
@@ -13,12 +14,15 @@ constexpr int SmallestPixelSize = 6;
 constexpr int Stretches[] = {QFont::Unstretched, QFont::SemiCondensed, QFont::Condensed};
 
 // Whether the text's ink, laid out from the top left corner of the box as the label lays it out, stays
-// inside the box.
+// inside the box. Ink that starts less than half a pixel before the box's edge (a glyph's overhang) is not
+// worth a smaller size.
 bool FitsInto(const QFont& font, const QString& text, const QSizeF& box, const QPaintDevice* device) {
+    constexpr qreal overhang = 0.5;
     const QFontMetricsF metrics(font, device);
     const QRectF ink = metrics.tightBoundingRect(text).translated(0, metrics.ascent());
     const qreal width = std::max(metrics.horizontalAdvance(text), ink.right());
-    return ink.left() >= 0 && ink.top() >= 0 && width <= box.width() && ink.bottom() <= box.height();
+    return ink.left() >= -overhang && ink.top() >= -overhang && width <= box.width() &&
+           ink.bottom() <= box.height();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <QScreen>
 #include <QWidget>
 #include <cmath>
+#include <cstdlib>
 
 namespace tarvex {
 

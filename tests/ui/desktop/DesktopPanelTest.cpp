@@ -212,24 +212,40 @@ TEST_F(DesktopPanelTest, EveryTagIsDrawnWholeInsideItsBox) {
 }
 
 // A position saved at any scale is in the display's pixels, so a file written at 100 % opens the panel in
-// the same place at 200 %, and is written back unchanged.
+// the same place at 200 %, and is written back unchanged. A position that the scale cannot reach (an odd one
+// at 200 %) moves by one display pixel at most, to where the panel really is.
 TEST_F(DesktopPanelTest, TheStoredPositionIsInTheDisplaysPixels) {
-    ASSERT_NO_FATAL_FAILURE(StartShown("[Position]\nLeft=500\nTop=200\n"));
-    QTest::qWait(100); // the first paint reaching the screen
-    const QImage panel = form->grab().toImage();
-    const QImage screen = form->screen()->grabWindow(0).toImage();
-    const QRect where(QPoint(500, 200), panel.size());
-    ASSERT_TRUE(screen.rect().contains(where));
-    int same = 0;
-    for (int y = 0; y < panel.height(); ++y)
-        for (int x = 0; x < panel.width(); ++x)
-            same += panel.pixel(x, y) == screen.pixel(where.x() + x, where.y() + y);
-    EXPECT_GE(same, panel.width() * panel.height() * 99 / 100) << Keep(screen, "screen");
+    struct StoredPosition {
+        QPoint place;
+        bool reachableAtEveryScale; // a whole number of device-independent pixels at 125 %, 150 % and 200 %
+    };
+    for (const auto& [stored, reachable] :
+         {StoredPosition{{500, 200}, true}, StoredPosition{{501, 203}, false}}) {
+        SCOPED_TRACE(stored.x());
+        ASSERT_NO_FATAL_FAILURE(StartShown("[Position]\nLeft=" + std::to_string(stored.x()) +
+                                           "\nTop=" + std::to_string(stored.y()) + "\n"));
+        QTest::qWait(100); // the first paint reaching the screen
+        const QImage panel = form->grab().toImage();
+        const QImage screen = form->screen()->grabWindow(0).toImage();
+        form->close();
+        form.reset();
 
-    form->close();
-    form.reset();
-    EXPECT_EQ(settingsFile.Value("Position", "Left"), "500");
-    EXPECT_EQ(settingsFile.Value("Position", "Top"), "200");
+        const QPoint saved(std::stoi(settingsFile.Value("Position", "Left").value_or("0")),
+                           std::stoi(settingsFile.Value("Position", "Top").value_or("0")));
+        if (reachable || DesktopScale() == 1)
+            EXPECT_EQ(saved, stored) << saved.x() << "," << saved.y();
+        else
+            EXPECT_LE((saved - stored).manhattanLength(), 2) << saved.x() << "," << saved.y();
+
+        // The saved place is where the panel was on the screen.
+        const QRect where(saved, panel.size());
+        ASSERT_TRUE(screen.rect().contains(where));
+        int same = 0;
+        for (int y = 0; y < panel.height(); ++y)
+            for (int x = 0; x < panel.width(); ++x)
+                same += panel.pixel(x, y) == screen.pixel(where.x() + x, where.y() + y);
+        EXPECT_GE(same, panel.width() * panel.height() * 99 / 100) << Keep(screen, "screen");
+    }
 }
 
 } // namespace
