@@ -6,9 +6,10 @@
 namespace tarvex {
 
 // A label of the panel. It keeps the box it was given: when its text is wider or taller than the box in the
-// design font (a substitute font can be), it draws the text in a smaller size of that font, so that no text
-// is cut and no label paints over its neighbours. The readouts double as controls, so a label reports a
-// left click (press and release inside it); its presses never reach the window, which would start a drag.
+// design font (a substitute font can be), it draws the text condensed or in a smaller size of that font, so
+// that no text is cut and no label paints over its neighbours. The readouts double as controls, so a label
+// reports a left click (press and release inside it); its presses never reach the window, which would start a
+// drag.
 class PanelLabel : public QLabel {
     Q_OBJECT
 
