@@ -1,17 +1,20 @@
 #pragma once
 
+#include <QFont>
 #include <QLabel>
 
 namespace tarvex {
 
-// A label of the panel. The readouts double as controls, so a label reports a left click (press and release
-// inside it); its presses never reach the window, which would start a drag. Unless its size is fixed, it
-// widens to show its whole text: the design widths fit the design font, and a substitute may be wider.
+// A label of the panel. It keeps the box it was given: when its text is wider or taller than the box in the
+// design font (a substitute font can be), it draws the text condensed or in a smaller size of that font, so
+// that no text is cut and no label paints over its neighbours. The readouts double as controls, so a label
+// reports a left click (press and release inside it); its presses never reach the window, which would start a
+// drag.
 class PanelLabel : public QLabel {
     Q_OBJECT
 
 public:
-    PanelLabel(bool fixedSize, QWidget* parent) : QLabel(parent), fixedSize_(fixedSize) {}
+    PanelLabel(const QFont& designFont, QWidget* parent);
 
     void ShowText(const QString& text);
 
@@ -21,9 +24,12 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    bool fixedSize_;
+    void FitFont();
+
+    QFont designFont_;
     bool pressed_ = false;
 };
 

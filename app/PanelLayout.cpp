@@ -41,14 +41,12 @@ struct LabelDesign {
     QFont font;
     PanelColour textColour;
     Qt::Alignment alignment = Qt::AlignLeft;
-    bool fixedSize = false;
 };
 
 PanelLabel* AddLabel(QWidget& client, const LabelDesign& design) {
-    auto* label = new PanelLabel(design.fixedSize, &client);
+    auto* label = new PanelLabel(design.font, &client);
     label->setObjectName(design.name);
     label->setGeometry(design.place);
-    label->setFont(design.font);
     label->ShowText(design.text);
     label->setAlignment(design.alignment | Qt::AlignTop);
     label->setAutoFillBackground(true);
@@ -91,8 +89,8 @@ PanelControls CreatePanelControls(QWidget& client) {
     // Created in the design's order, which is also their stacking order where they overlap.
     controls.Label1 =
         AddLabel(client, {"Label1", "SPLIT", QRect(164, 25, 28, 13), UiFont(true), PanelColour::Lime});
-    controls.Label7 = AddLabel(client, {"Label7", "Split +Status", QRect(200, 27, 81, 9), ReadoutFont(11),
-                                        PanelColour::Lime, Qt::AlignLeft, true});
+    controls.Label7 = AddLabel(
+        client, {"Label7", "Split +Status", QRect(200, 27, 81, 9), ReadoutFont(11), PanelColour::Lime});
     controls.Label2 =
         AddLabel(client, {"Label2", "2F.req.nA", QRect(40, 30, 118, 25), ReadoutFont(29), PanelColour::Lime});
     controls.Label6 = AddLabel(client, {"Label6", "2F.req.nB", QRect(200, 38, 81, 17), ReadoutFont(19),

@@ -1,6 +1,7 @@
 #include "app/Unit1.h"
 
 #include "app/ErrorBox.h"
+#include "app/ScreenPosition.h"
 #include "control/RigCommands.h"
 #include "rig/ParamCodes.h"
 #include "rig/RigError.h"
@@ -40,7 +41,7 @@ TForm1::TForm1(TForm1Dependencies dependencies, QWidget* parent)
     client_->setObjectName("ClientArea");
     client_->move(FrameWidth, FrameWidth);
     client_->installEventFilter(this);
-    move(DesignPosition);
+    MoveToNativePosition(*this, DesignPosition);
 
     CreateMenu();
     WireControls();
@@ -104,7 +105,8 @@ void TForm1::FormCreate() {
 
     // Starts from the window as designed, so that a load that stops before the position leaves the file's
     // position to be kept at shutdown unless the window was moved.
-    WindowPlacement placement{x(), y(), OnTop1->isChecked()};
+    const QPoint position = NativePosition(*this);
+    WindowPlacement placement{position.x(), position.y(), OnTop1->isChecked()};
     try {
         store_.LoadSettings(settings_, placement, rigLinkSettings_);
     } catch (const std::exception& error) {
@@ -121,7 +123,7 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::ApplyPlacement(const WindowPlacement& placement) {
-    move(placement.Left, placement.Top);
+    MoveToNativePosition(*this, {placement.Left, placement.Top});
     OnTop1->setChecked(placement.OnTop);
 }
 
@@ -166,7 +168,8 @@ void TForm1::EditRigLinkSettings() {
 void TForm1::FormDestroy() {
     RunGuarded([this] {
         lcdFont_.Unregister();
-        store_.SaveSettings(settings_, {x(), y(), OnTop1->isChecked()}, rigLinkSettings_);
+        const QPoint position = NativePosition(*this);
+        store_.SaveSettings(settings_, {position.x(), position.y(), OnTop1->isChecked()}, rigLinkSettings_);
     });
 }
 

@@ -26,10 +26,10 @@ scripts/ensure-packages.sh $(cat scripts/packages.txt)
 cmake --preset default
 cmake --build --preset default --target tarvex tarvex-simradio
 
-# The settings file the panel will use: beside the program when that directory is writable or already
-# holds the file, else in the user's configuration directory.
+# The settings file the panel will use: beside the program when it is already there (a portable copy), else
+# in the user's configuration directory.
 settings_file=build/RuzUzivezi.ini
-if [ ! -f "$settings_file" ] && [ ! -w build ]; then
+if [ ! -f "$settings_file" ]; then
     settings_file="${XDG_CONFIG_HOME:-$HOME/.config}/tarvex/RuzUzivezi.ini"
 fi
 

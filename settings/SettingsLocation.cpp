@@ -3,12 +3,6 @@
 #include <cstdlib>
 #include <system_error>
 
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
-
 namespace tarvex {
 
 namespace fs = std::filesystem;
@@ -19,24 +13,14 @@ std::optional<std::string> SettingsEnvironment::DefaultVariable(const char* name
     return std::nullopt;
 }
 
-bool SettingsEnvironment::DefaultIsWritableDirectory(const fs::path& directory) {
-#ifdef _WIN32
-    constexpr int writeAccess = 2;
-    return _waccess(directory.c_str(), writeAccess) == 0;
-#else
-    return access(directory.c_str(), W_OK | X_OK) == 0;
-#endif
-}
-
 fs::path SettingsFilePath(const fs::path& executable,
                           [[maybe_unused]] const SettingsEnvironment& environment) {
     const fs::path besideExecutable = executable.parent_path() / SettingsFileName;
 #ifdef _WIN32
     return besideExecutable;
 #else
-    const fs::path directory = executable.has_parent_path() ? executable.parent_path() : fs::path(".");
     std::error_code error;
-    if (environment.isWritableDirectory(directory) || fs::exists(besideExecutable, error))
+    if (fs::exists(besideExecutable, error))
         return besideExecutable;
     // Relative XDG_CONFIG_HOME values are to be ignored.
     if (const auto configHome = environment.variable("XDG_CONFIG_HOME");

@@ -87,19 +87,14 @@ TEST_F(MainWindowTest, LabelsSitAtTheirDesignPlacesWithTheirContentsColoursAndFo
     for (const LabelDesign& design : designs) {
         SCOPED_TRACE(design.name);
         QLabel& label = Label(design.name);
-        // Only Label7 has a fixed size; the others grow to show a substitute font's wider text.
-        EXPECT_EQ(label.pos(), design.place.topLeft());
-        EXPECT_EQ(label.height(), design.place.height());
-        if (design.name == std::string("Label7"))
-            EXPECT_EQ(label.width(), design.place.width());
-        else
-            EXPECT_GE(label.width(),
-                      std::max(design.place.width(), label.fontMetrics().horizontalAdvance(label.text())));
+        // The boxes stay; a text wider than its box in a substitute font is drawn condensed or smaller.
+        EXPECT_EQ(label.geometry(), design.place);
         EXPECT_EQ(label.text(), design.text);
         EXPECT_EQ(TextColour(label), design.textColour);
         EXPECT_EQ(BackgroundColour(label), Black);
         EXPECT_TRUE(label.autoFillBackground());
-        EXPECT_EQ(label.font().pixelSize(), design.pixelSize);
+        EXPECT_LE(label.font().pixelSize(), design.pixelSize);
+        EXPECT_GE(label.font().pixelSize(), design.pixelSize - 2);
         EXPECT_TRUE(label.font().bold());
         const QString family = QFontInfo(label.font()).family();
         if (design.lcd)

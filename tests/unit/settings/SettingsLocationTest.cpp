@@ -21,15 +21,14 @@ protected:
     }
     void TearDown() override { fs::remove_all(programDirectory); }
 
-    // An environment with these variables and a program directory that is or is not writable.
-    static SettingsEnvironment Environment(bool writable, std::map<std::string, std::string> variables) {
+    // An environment with these variables.
+    static SettingsEnvironment Environment(std::map<std::string, std::string> variables) {
         SettingsEnvironment environment;
         environment.variable = [variables](const char* name) -> std::optional<std::string> {
             if (const auto it = variables.find(name); it != variables.end())
                 return it->second;
             return std::nullopt;
         };
-        environment.isWritableDirectory = [writable](const fs::path&) { return writable; };
         return environment;
     }
 
@@ -37,20 +36,18 @@ protected:
     fs::path executable;
 };
 
-TEST_F(SettingsLocationTest, WritableProgramDirectoryHoldsTheFile) {
-    EXPECT_EQ(SettingsFilePath(executable), programDirectory / "RuzUzivezi.ini");
-}
-
 #ifdef _WIN32
 
 TEST_F(SettingsLocationTest, WindowsAlwaysUsesTheProgramDirectory) {
-    EXPECT_EQ(SettingsFilePath(executable, Environment(false, {{"XDG_CONFIG_HOME", "C:\\config"}})),
+    EXPECT_EQ(SettingsFilePath(executable, Environment({{"XDG_CONFIG_HOME", "C:\\config"}})),
               programDirectory / "RuzUzivezi.ini");
 }
 
 #else
 
-TEST_F(SettingsLocationTest, ReadOnlyProgramDirectory) {
+// An installed copy: the program's directory has no settings file, and stays without one even when the
+// program may write there (run by root, say).
+TEST_F(SettingsLocationTest, InstalledCopyKeepsItsSettingsInTheUsersConfigFolder) {
     struct Case {
         const char* name;
         std::map<std::string, std::string> variables;
@@ -71,14 +68,16 @@ TEST_F(SettingsLocationTest, ReadOnlyProgramDirectory) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(SettingsFilePath(executable, Environment(false, c.variables)), c.expected);
+        EXPECT_EQ(SettingsFilePath(executable, Environment(c.variables)), c.expected);
     }
 }
 
-TEST_F(SettingsLocationTest, PortableCopyBesideAReadOnlyProgram) {
+TEST_F(SettingsLocationTest, PortableCopyUsesTheFileBesideTheProgram) {
     std::ofstream(programDirectory / "RuzUzivezi.ini") << "[Position]\n";
-    EXPECT_EQ(SettingsFilePath(executable, Environment(false, {{"XDG_CONFIG_HOME", "/cfg"}})),
+    EXPECT_EQ(SettingsFilePath(executable, Environment({{"XDG_CONFIG_HOME", "/cfg"}})),
               programDirectory / "RuzUzivezi.ini");
+    // The real environment too: its HOME or XDG_CONFIG_HOME never wins over a portable copy's file.
+    EXPECT_EQ(SettingsFilePath(executable), programDirectory / "RuzUzivezi.ini");
 }
 
 #endif

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# test-deb.sh — installs dist/tarvex_<version>_amd64.deb with apt, starts /usr/bin/tarvex on X displays of its
+# own at 100 %, 125 %, 150 % and 200 % (Xft.dpi) against rigctld's dummy rig, checks the window's size and
+# place and where its settings are read from, and removes the package again. Build the package first with
+# scripts/package-deb.sh. Needs root or sudo.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/ensure-packages.sh xvfb x11-utils x11-xserver-utils libhamlib-utils
+package=$(ls dist/tarvex_*_amd64.deb | tail -n 1)
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+
+work=$(mktemp -d /tmp/tarvex-deb-test.XXXXXX)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "test-deb.sh: $*" >&2; exit 1; }
+
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "./$package" >/dev/null
+[ -x /usr/bin/tarvex ] || fail "/usr/bin/tarvex is not installed"
+man -w tarvex >/dev/null || fail "no manual page tarvex(1)"
+
+port=$((45000 + RANDOM % 1000))
+rigctld -m 1 -T 127.0.0.1 -t "$port" >"$work/rigctld.log" 2>&1 &
+pids+=($!)
+
+for scale in 96:1 120:1.25 144:1.5 192:2; do
+    dpi=${scale%%:*}
+    factor=${scale##*:}
+    display=90
+    while [ -e "/tmp/.X11-unix/X$display" ]; do display=$((display + 1)); done
+    Xvfb ":$display" -screen 0 1600x1200x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+    xvfb=$!
+    pids+=("$xvfb")
+    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+    echo "Xft.dpi: $dpi" | xrdb -display ":$display" -nocpp -merge -
+
+    # A user whose settings (in the config folder, as for any installed copy) put the panel at 500, 200.
+    home="$work/home-$dpi"
+    mkdir -p "$home/.config/tarvex"
+    printf '[Position]\nLeft=500\nTop=200\n[RigLink]\nServer=rigctld\nHost=127.0.0.1\nPort=%s\n' "$port" \
+        >"$home/.config/tarvex/RuzUzivezi.ini"
+    (cd / && exec env -u XDG_CONFIG_HOME -u QT_QPA_PLATFORM -u QT_SCALE_FACTOR HOME="$home" \
+        DISPLAY=":$display" DBUS_SESSION_BUS_ADDRESS=disabled: /usr/bin/tarvex) >"$work/tarvex-$dpi.log" 2>&1 &
+    panel=$!
+    pids+=("$panel")
+
+    geometry=
+    for _ in $(seq 100); do
+        geometry=$(xwininfo -display ":$display" -root -tree 2>/dev/null |
+            sed -n 's/.*"Rig1[^"]*": (.*)  \([0-9]*x[0-9]*+[0-9]*+[0-9]*\) .*/\1/p')
+        [ -n "$geometry" ] && break
+        sleep 0.1
+    done
+    expected="$(awk -v f="$factor" 'function r(x) { return int(x + 0.5) } BEGIN { printf "%dx%d+500+200", r(287 * f), r(79 * f) }')"
+    echo "Xft.dpi $dpi: window $geometry (expected $expected)"
+    [ "$geometry" = "$expected" ] || { cat "$work/tarvex-$dpi.log" >&2; fail "wrong window at Xft.dpi $dpi"; }
+    [ ! -e /usr/bin/RuzUzivezi.ini ] || fail "a settings file appeared beside /usr/bin/tarvex"
+
+    kill "$panel" "$xvfb"
+    wait "$panel" "$xvfb" 2>/dev/null || true
+done
+
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq tarvex >/dev/null
+[ ! -e /usr/bin/tarvex ] || fail "/usr/bin/tarvex is still there after removal"
+if dpkg-query -W -f='${Status}' tarvex 2>/dev/null | grep -q installed; then fail "tarvex is still installed"; fi
+echo "The package installs, runs from /usr/bin at every scale and is removed cleanly."
