@@ -105,6 +105,14 @@ public:
     }
 
     std::function<void()> OnDialogRequested;
+    std::function<std::string()> DescribeDaemon;
+
+    std::optional<std::string> LinkProblem() const {
+        if (linkUp_)
+            return std::nullopt;
+        return "rigctld at " + settings_.Host + ":" + std::to_string(settings_.Port) + ": " +
+               LinkDownReason();
+    }
 
     // IRigServerObject
     std::optional<std::uint32_t> Advise(std::shared_ptr<IRigEventSink> sink) override {
@@ -204,11 +212,14 @@ private:
         return std::string(array->data.begin(), array->data.end());
     }
 
+    std::string LinkDownReason() const {
+        const std::string daemon = DescribeDaemon ? DescribeDaemon() : std::string();
+        return lastFailure_.toStdString() + (daemon.empty() ? "" : "; " + daemon);
+    }
+
     void RequireLink() const {
-        if (!linkUp_)
-            throw RigError("The radio link is down (rigctld at " + settings_.Host + ":" +
-                           std::to_string(settings_.Port) + ": " + lastFailure_.toStdString() +
-                           "); the command was not sent");
+        if (const auto problem = LinkProblem())
+            throw RigError("The radio link is down (" + *problem + "); the command was not sent");
     }
 
     void OpenLink() { link_.Open(Host(), Port()); }
@@ -394,12 +405,19 @@ std::shared_ptr<IRigServerObject> RigctldServerProvider::CreateInstance() {
         if (OnDialogRequested)
             OnDialogRequested();
     };
+    server->DescribeDaemon = DescribeDaemon;
     server_ = server;
     return server_;
 }
 
 std::string RigctldServerProvider::NotReachableMessage(const RigLinkSettings& settings) {
     return "rigctld is not reachable at " + settings.Host + ":" + std::to_string(settings.Port);
+}
+
+std::optional<std::string> RigctldServerProvider::LinkProblem() const {
+    if (!server_)
+        return NotReachableMessage(settings_);
+    return server_->LinkProblem();
 }
 
 void RigctldServerProvider::Reconnect(const RigLinkSettings& settings) {
