@@ -56,7 +56,7 @@ struct RigLinkSettings {
     std::int32_t PollMs = 250;
     // Hamlib model number; non-zero: the program runs its own rigctld on 127.0.0.1:Port for this radio.
     std::int32_t Model = 0;
-    std::string Device;    // the radio's serial device for the own rigctld
+    std::string Device{};  // the radio's serial device for the own rigctld
     std::int32_t Baud = 0; // serial speed for the own rigctld; 0: the model's default
 
     friend bool operator==(const RigLinkSettings&, const RigLinkSettings&) = default;
