@@ -62,8 +62,9 @@ protected:
 
     void TearDown() override {
         form.reset();
-        if (port != 0)
+        if (port != 0) {
             EXPECT_TRUE(RigctldsOnPort(port).empty()) << "a rigctld was left behind";
+        }
     }
 
     std::string OwnRigctldSettings() const {
@@ -155,7 +156,9 @@ TEST_F(OwnRigctldPanelTest, FirstStartWithoutRigctldLeadsThroughTheSetup) {
         if (dialog == nullptr || chose)
             return;
         chose = true;
-        QTest::mouseClick(dialog->findChild<QRadioButton*>("OwnRigctld"), Qt::LeftButton);
+        auto* own = dialog->findChild<QRadioButton*>("OwnRigctld");
+        own->setFocus();
+        QTest::keyClick(own, Qt::Key_Space);
         QTest::keyClicks(dialog->findChild<QLineEdit*>("ModelFilter"), "yaesu ft-991");
         dialog->findChild<QComboBox*>("Device")->setEditText(QString::fromStdString(device));
         dialog->findChild<QSpinBox*>("Port")->setValue(port);
