@@ -14,8 +14,9 @@ namespace tarvex {
 
 namespace {
 
-// How long start-up and a reconnect wait for the own rigctld to listen.
-constexpr int OwnRigctldStartMs = 5000;
+// How long start-up and a reconnect wait for the own rigctld to listen. It listens only once it has tried
+// to open the radio: about 6 s for a radio that is off (measured with Hamlib 4.5's FT-991 back end).
+constexpr int OwnRigctldStartMs = 12000;
 
 bool SameDaemon(const RigLinkSettings& a, const RigLinkSettings& b) {
     return a.Model == b.Model && a.Device == b.Device && a.Baud == b.Baud && a.Port == b.Port;

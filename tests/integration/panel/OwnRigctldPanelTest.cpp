@@ -68,8 +68,8 @@ protected:
     }
 
     std::string OwnRigctldSettings() const {
-        return "[RigLink]\nServer=rigctld\nPort=" + std::to_string(port) + "\nPollMs=100\nModel=1035\nDevice=" +
-               device + "\n";
+        return "[RigLink]\nServer=rigctld\nPort=" + std::to_string(port) +
+               "\nPollMs=100\nModel=1035\nDevice=" + device + "\n";
     }
 
     void Start(const std::string& settings) {
@@ -124,7 +124,8 @@ TEST_F(OwnRigctldPanelTest, ASilentRadioShowsTheLinkDownWithoutBoxesAndComesBack
     radio->Dial('A', 7074000);
     ASSERT_TRUE(Shows(" 7.074.00"));
     // The power reading has to be in, or a power button sends nothing whatever the link.
-    ASSERT_TRUE(WaitUntil([&] { return PowerBarHint().endsWith(" W"); }, 10s)) << PowerBarHint().toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return PowerBarHint().endsWith(" W"); }, 10s))
+        << PowerBarHint().toStdString();
 
     radio->SetSilent(true);
     EXPECT_TRUE(WaitUntil([&] { return LinkShownDown(); }, 10s)) << PowerBarHint().toStdString();
@@ -137,7 +138,8 @@ TEST_F(OwnRigctldPanelTest, ASilentRadioShowsTheLinkDownWithoutBoxesAndComesBack
     ASSERT_TRUE(WaitUntil([&] { return !boxes.Boxes().empty(); }, 5s));
     QTest::qWait(500);
     ASSERT_EQ(boxes.Boxes().size(), 1U);
-    EXPECT_TRUE(boxes.Texts()[0].startsWith("The radio link is down (rigctld at 127.0.0.1:")) << boxes.Texts()[0].toStdString();
+    EXPECT_TRUE(boxes.Texts()[0].startsWith("The radio link is down (rigctld at 127.0.0.1:"))
+        << boxes.Texts()[0].toStdString();
 
     radio->SetSilent(false);
     radio->Dial('A', 14074000);
@@ -193,7 +195,8 @@ TEST_F(OwnRigctldPanelTest, NoRigctldOutlivesAKilledPanel) {
     panel.setProcessChannelMode(QProcess::ForwardedChannels);
     panel.start(QString::fromStdString(program.string()), {});
     ASSERT_TRUE(panel.waitForStarted());
-    ASSERT_TRUE(WaitUntil([&] { return RigctldsOnPort(port).size() == 1; }, 15s)) << "the panel started no rigctld";
+    ASSERT_TRUE(WaitUntil([&] { return RigctldsOnPort(port).size() == 1; }, 15s))
+        << "the panel started no rigctld";
 
     kill(static_cast<pid_t>(panel.processId()), SIGKILL);
     panel.waitForFinished();

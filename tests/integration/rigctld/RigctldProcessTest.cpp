@@ -1,4 +1,5 @@
 #include "rig/rigctld/RigctldProcess.h"
+
 #include "tests/integration/rigctld/RigLinkTesting.h"
 #include "tests/support/SimulatedRadio.h"
 
@@ -15,9 +16,9 @@ namespace {
 // The frequency the daemon on the port reads from the radio, asked as another client would.
 std::string ReadFrequency(int port) {
     QProcess rigctl;
-    rigctl.start(QStringLiteral("rigctl"), {QStringLiteral("--model=2"),
-                                            QStringLiteral("--rig-file=127.0.0.1:%1").arg(port),
-                                            QStringLiteral("get_freq")});
+    rigctl.start(QStringLiteral("rigctl"),
+                 {QStringLiteral("--model=2"), QStringLiteral("--rig-file=127.0.0.1:%1").arg(port),
+                  QStringLiteral("get_freq")});
     if (!rigctl.waitForFinished(15000))
         rigctl.kill();
     return rigctl.readAllStandardOutput().trimmed().toStdString();
@@ -83,10 +84,12 @@ TEST_F(OwnRigctldTest, EachFailureNamesItsCause) {
          [](const RigLinkSettings& s) { return PortBusyProblem(s.Port); }},
         {"model unknown", [](RigLinkSettings& s) { s.Model = 99999; },
          [](const RigLinkSettings& s) { return ModelUnknownProblem(s.Model); }},
-        {"device missing", [](RigLinkSettings& s) { s.Device = "/dev/serial/by-id/usb-unplugged radio-if00"; },
+        {"device missing",
+         [](RigLinkSettings& s) { s.Device = "/dev/serial/by-id/usb-unplugged radio-if00"; },
          [](const RigLinkSettings&) {
-             return QStringLiteral("The radio's serial device /dev/serial/by-id/usb-unplugged radio-if00 does not "
-                                   "exist; is the radio connected and switched on?");
+             return QStringLiteral(
+                 "The radio's serial device /dev/serial/by-id/usb-unplugged radio-if00 does not "
+                 "exist; is the radio connected and switched on?");
          }},
     };
     for (const Case& c : cases) {

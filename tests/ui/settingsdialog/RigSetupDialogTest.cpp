@@ -154,7 +154,8 @@ TEST_F(RigSetupDialogTest, CancelAndEscapeChangeNothing) {
     QTest::keyClick(dialog.get(), Qt::Key_Escape);
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
     Open(OwnRadio());
-    QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+    QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel),
+                      Qt::LeftButton);
     EXPECT_TRUE(applied.empty());
 }
 
@@ -171,13 +172,14 @@ TEST_F(RigSetupDialogTest, TestReportsTheFrequencyOrTheExactFailure) {
     Pick("RunningRigctld");
     Get<QLineEdit>("Host")->setText("127.0.0.1");
     Get<QSpinBox>("Port")->setValue(freePort);
-    EXPECT_EQ(TestResultAfterClick(),
-              "The test failed: rig_open: error = 127.0.0.1:" + std::to_string(freePort) + " Connection refused");
+    EXPECT_EQ(TestResultAfterClick(), "The test failed: rig_open: error = 127.0.0.1:" +
+                                          std::to_string(freePort) + " Connection refused");
 
     Pick("OwnRigctld");
     Get<QComboBox>("Device")->setEditText("/dev/tarvex-no-such-port");
-    EXPECT_EQ(TestResultAfterClick(), "The radio's serial device /dev/tarvex-no-such-port does not exist; is the "
-                                      "radio connected and switched on?");
+    EXPECT_EQ(TestResultAfterClick(),
+              "The radio's serial device /dev/tarvex-no-such-port does not exist; is the "
+              "radio connected and switched on?");
     EXPECT_TRUE(applied.empty());
 }
 
