@@ -5,10 +5,12 @@
 #include "tests/support/SimulatedRadio.h"
 #include "tests/ui/mainwindow/PanelTestSupport.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -117,6 +119,37 @@ TEST_F(OwnRigctldPanelTest, ReadsTheRadioAndGetsANewRigctldAfterAKill) {
     form.reset();
     EXPECT_TRUE(RigctldsOnPort(port).empty());
     EXPECT_EQ(settingsFile.Value("RigLink", "Device"), device);
+}
+
+// "Test" with the radio the running rigctld holds asks through that daemon; the link goes on undisturbed.
+TEST_F(OwnRigctldPanelTest, TestInTheSetupReadsTheRadioBesideTheRunningLink) {
+    Start(OwnRigctldSettings());
+    radio->Dial('A', 7074000);
+    ASSERT_TRUE(Shows(" 7.074.00"));
+
+    std::string result;
+    QTimer operatorAtTheDialog;
+    QObject::connect(&operatorAtTheDialog, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<RigLinkDialog*>(QApplication::activeModalWidget());
+        auto* answer = dialog == nullptr ? nullptr : dialog->findChild<QLabel*>("TestResult");
+        if (answer == nullptr)
+            return;
+        if (answer->text().isEmpty()) {
+            QTest::mouseClick(dialog->findChild<QPushButton*>("TestButton"), Qt::LeftButton);
+        } else if (answer->text() != "Testing…") {
+            result = answer->text().toStdString();
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        }
+    });
+    operatorAtTheDialog.start(50);
+    Find<QAction>(Find<QMenu>(*form, "PopupMenu1"), "OmniRigsettings1").trigger();
+
+    EXPECT_EQ(result, "Frequency: 7074000 Hz");
+    const std::vector<pid_t> daemons = RigctldsOnPort(port);
+    radio->Dial('A', 10136000);
+    EXPECT_TRUE(Shows("10.136.00")) << Text("Label2").toStdString();
+    EXPECT_EQ(RigctldsOnPort(port), daemons);
+    EXPECT_TRUE(boxes.Boxes().empty()) << ::testing::PrintToString(boxes.Boxes());
 }
 
 TEST_F(OwnRigctldPanelTest, ASilentRadioShowsTheLinkDownWithoutBoxesAndComesBack) {
