@@ -249,8 +249,4 @@ std::string RigctldProcess::Problem() const {
     return problem_.toStdString();
 }
 
-qint64 RigctldProcess::ProcessId() const {
-    return process_.state() == QProcess::NotRunning ? 0 : process_.processId();
-}
-
 } // namespace tarvex

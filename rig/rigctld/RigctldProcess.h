@@ -51,8 +51,6 @@ public:
     bool WaitUntilListening(int timeoutMs);
     // Why the daemon is not running or what it said last: empty while it runs and has said nothing.
     std::string Problem() const;
-    // The running daemon's process id, or 0.
-    qint64 ProcessId() const;
 
 private:
     void Start();

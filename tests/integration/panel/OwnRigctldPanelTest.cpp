@@ -2,6 +2,7 @@
 
 #include "app/Unit1.h"
 #include "settings/dialog/RigLinkDialog.h"
+#include "tests/support/ProcessTable.h"
 #include "tests/support/SimulatedRadio.h"
 #include "tests/ui/mainwindow/PanelTestSupport.h"
 
@@ -21,33 +22,11 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 
 namespace tarvex::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The rigctld processes that listen on the port by our command line, whoever started them.
-std::vector<pid_t> RigctldsOnPort(int port) {
-    std::vector<pid_t> found;
-    const std::string portArgument = "--port=" + std::to_string(port);
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        std::ifstream file(entry.path() / "cmdline");
-        std::stringstream text;
-        text << file.rdbuf();
-        std::vector<std::string> arguments;
-        for (std::string argument; std::getline(text, argument, '\0');)
-            arguments.push_back(argument);
-        if (!arguments.empty() && fs::path(arguments[0]).filename() == "rigctld" &&
-            std::find(arguments.begin(), arguments.end(), portArgument) != arguments.end())
-            found.push_back(static_cast<pid_t>(std::stoi(name)));
-    }
-    return found;
-}
 
 class OwnRigctldPanelTest : public ::testing::Test {
 protected:

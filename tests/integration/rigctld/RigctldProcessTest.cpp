@@ -1,6 +1,7 @@
 #include "rig/rigctld/RigctldProcess.h"
 
 #include "tests/integration/rigctld/RigLinkTesting.h"
+#include "tests/support/ProcessTable.h"
 #include "tests/support/SimulatedRadio.h"
 
 #include <QProcess>
@@ -24,10 +25,6 @@ std::string ReadFrequency(int port) {
     return rigctl.readAllStandardOutput().trimmed().toStdString();
 }
 
-bool Alive(qint64 pid) {
-    return pid > 0 && kill(static_cast<pid_t>(pid), 0) == 0;
-}
-
 // The simulated radio's terminal, free for the program's own rigctld: the helper's daemon is stopped, and
 // the terminal is reached through a link whose name has blanks.
 class OwnRigctldTest : public ::testing::Test {
@@ -49,23 +46,27 @@ protected:
 };
 
 TEST_F(OwnRigctldTest, ReadsTheRadioOnADevicePathWithBlanksAndComesBackAfterAKill) {
-    qint64 first = 0;
     {
         RigctldProcess daemon(settings);
         ASSERT_TRUE(daemon.WaitUntilListening(10000)) << daemon.Problem();
         radio->Dial('A', 7074000);
         EXPECT_EQ(ReadFrequency(settings.Port), "7074000");
 
-        first = daemon.ProcessId();
-        ASSERT_EQ(kill(static_cast<pid_t>(first), SIGKILL), 0);
-        ASSERT_TRUE(WaitUntil([&] { return daemon.ProcessId() != 0 && daemon.ProcessId() != first; }, 10000))
+        const std::vector<pid_t> first = RigctldsOnPort(settings.Port);
+        ASSERT_EQ(first.size(), 1U);
+        ASSERT_EQ(kill(first[0], SIGKILL), 0);
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                const auto now = RigctldsOnPort(settings.Port);
+                return now.size() == 1 && now[0] != first[0];
+            },
+            10000))
             << daemon.Problem();
         ASSERT_TRUE(daemon.WaitUntilListening(10000)) << daemon.Problem();
         radio->Dial('A', 14074000);
         EXPECT_EQ(ReadFrequency(settings.Port), "14074000");
-        first = daemon.ProcessId();
     }
-    EXPECT_FALSE(Alive(first)) << "rigctld outlived its supervisor";
+    EXPECT_TRUE(RigctldsOnPort(settings.Port).empty()) << "rigctld outlived its supervisor";
 }
 
 TEST_F(OwnRigctldTest, EachFailureNamesItsCause) {
