@@ -6,6 +6,7 @@
 #include <QHostAddress>
 #include <QStandardPaths>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTextStream>
 #include <algorithm>
 
@@ -34,8 +35,13 @@ bool PortInUse(int port) {
 }
 
 // Whether a socket listens on the loopback port, read from the kernel's table: a probe connection would
-// cost rigctld a radio query.
+// cost rigctld a radio query. Where there is no such table, the probe it is.
 bool Listens(int port) {
+#ifndef __linux__
+    QTcpSocket probe;
+    probe.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
+    return probe.waitForConnected(200);
+#else
     QFile table(QStringLiteral("/proc/net/tcp"));
     if (!table.open(QIODevice::ReadOnly))
         return false;
@@ -49,6 +55,7 @@ bool Listens(int port) {
             return true;
     }
     return false;
+#endif
 }
 
 } // namespace
