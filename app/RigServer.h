@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace tarvex {
@@ -18,6 +19,10 @@ struct RigServer {
     std::string settingsCaption;
     // Set for a server whose settings are the window's to edit (rigctld): connects again with new ones.
     std::function<void(const RigLinkSettings&)> reconnect;
+    // Set for a server that tells whether its link to the radio is up: why it is down, or nothing.
+    std::function<std::optional<std::string>()> linkProblem{};
+    // Set for a server that can say more about why it is unreachable (the program's own rigctld).
+    std::function<std::string()> unreachableDetail{};
 };
 
 // Picks the server named by the settings. onDialogRequested runs when the server's own settings dialog is
@@ -25,7 +30,8 @@ struct RigServer {
 using RigServerFactory =
     std::function<RigServer(const RigLinkSettings& settings, std::function<void()> onDialogRequested)>;
 
-// The program's servers: "rigctld", and "omnirig" on Windows.
+// The program's servers: "rigctld", and "omnirig" on Windows. With a Model in the settings, the rigctld
+// server runs its own rigctld for that radio, and waits for it to listen before it returns.
 RigServer MakeRigServer(const RigLinkSettings& settings, std::function<void()> onDialogRequested);
 
 } // namespace tarvex

@@ -2,6 +2,7 @@
 
 #include "app/ErrorBox.h"
 #include "app/ScreenPosition.h"
+#include "app/UnreachableBox.h"
 #include "control/RigCommands.h"
 #include "rig/ParamCodes.h"
 #include "rig/RigError.h"
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QGraphicsOpacityEffect>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -32,9 +34,15 @@ TForm1::TForm1(TForm1Dependencies dependencies, QWidget* parent)
       store_(dependencies_.settingsFile), client_(new QWidget(this)),
       controls_(CreatePanelControls(*client_)), Timer1(blinkTimers_, Guarded([this] { Timer1Timer(*this); })),
       Timer2(blinkTimers_, Guarded([this] { Timer2Timer(*this); })),
-      DelayedAskTxPWR(powerTimers_, Guarded([this] { power_.OnStartDelayedAskTxPWR(Rig()); })),
+      DelayedAskTxPWR(powerTimers_, Guarded([this] {
+                          // A poll while the link is down would only bring a box every two seconds.
+                          if (ShowLinkState())
+                              power_.OnStartDelayedAskTxPWR(Rig());
+                          else
+                              DelayedAskTxPWR.SetInterval(0);
+                      })),
       CustomValidTimer(powerTimers_, Guarded([this] { power_.OnCustomValidTimer(); })),
-      power_(settings_, *this) {
+      power_(settings_, *this), powerHint_(controls_.ProgressBar1->toolTip().toStdString()) {
     setObjectName("Form1");
     setWindowTitle("Rig1");
     setFixedSize(PanelClientSize + QSize(2 * FrameWidth, 2 * FrameWidth));
@@ -128,41 +136,89 @@ void TForm1::ApplyPlacement(const WindowPlacement& placement) {
 }
 
 void TForm1::ConnectRigLink() {
-    std::optional<std::string> unreachableMessage;
-    try {
-        rigServer_ = dependencies_.rigServers(rigLinkSettings_, [this] { EditRigLinkSettings(); });
-        unreachableMessage = rigServer_.unreachableMessage;
-        OmniRigsettings1->setText(QString::fromStdString(rigServer_.settingsCaption));
-        rig_ = std::make_unique<TOmniRigX>(rigServer_.provider);
-        rig_->OnStatusChange = [this](TOmniRigX& sender, std::int32_t rigNumber) {
-            RigStatusChange(sender, rigNumber);
-        };
-        rig_->OnParamsChange = [this](TOmniRigX& sender, std::int32_t rigNumber, std::int32_t params) {
-            RigParamsChange(sender, rigNumber, params);
-        };
-        rig_->OnCustomReply = [this](TOmniRigX& sender, std::int32_t rigNumber, const RigVariant& command,
-                                     const RigVariant& reply) {
-            RigCustomReply(sender, rigNumber, command, reply);
-        };
-        rig_->Connect();
-    } catch (const std::exception& error) {
-        // Without a server the program ends, but start-up and shutdown still run their course (the settings
-        // are written): the quit is queued and reached once the message loop runs. The box goes first, as a
-        // quit reached inside its own loop would close it at once.
-        ShowMessage(unreachableMessage.value_or(error.what()));
-        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    for (;;) {
+        try {
+            CreateRigLink();
+            return;
+        } catch (const std::exception& error) {
+            const std::string message = rigServer_.provider ? rigServer_.unreachableMessage : error.what();
+            // A server the program sets up itself leaves the operator a way on: its settings, or another try.
+            if (rigServer_.provider && rigServer_.reconnect) {
+                const std::string detail = rigServer_.unreachableDetail ? rigServer_.unreachableDetail() : "";
+                // Nothing of the failed attempt may hold the port or the radio while the operator decides.
+                rig_.reset();
+                rigServer_ = {};
+                const UnreachableChoice choice = AskWhenUnreachable(message, detail);
+                if (choice == UnreachableChoice::RigSettings)
+                    EditRigLinkSettings(); // cancelled, it tries the same settings again
+                if (choice != UnreachableChoice::Exit)
+                    continue;
+            } else {
+                // The box goes first, as a quit reached inside its own loop would close it at once.
+                ShowMessage(message);
+            }
+            // Without a server the program ends, but start-up and shutdown still run their course (the
+            // settings are written): the quit is queued and reached once the message loop runs.
+            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+            return;
+        }
     }
 }
 
-void TForm1::EditRigLinkSettings() {
+void TForm1::CreateRigLink() {
+    rig_.reset();
+    rigServer_ = {};
+    rigServer_ = dependencies_.rigServers(rigLinkSettings_, [this] { EditRigLinkSettings(); });
+    OmniRigsettings1->setText(QString::fromStdString(rigServer_.settingsCaption));
+    rig_ = std::make_unique<TOmniRigX>(rigServer_.provider);
+    rig_->OnStatusChange = [this](TOmniRigX& sender, std::int32_t rigNumber) {
+        RigStatusChange(sender, rigNumber);
+    };
+    rig_->OnParamsChange = [this](TOmniRigX& sender, std::int32_t rigNumber, std::int32_t params) {
+        RigParamsChange(sender, rigNumber, params);
+    };
+    rig_->OnCustomReply = [this](TOmniRigX& sender, std::int32_t rigNumber, const RigVariant& command,
+                                 const RigVariant& reply) {
+        RigCustomReply(sender, rigNumber, command, reply);
+    };
+    rig_->Connect();
+}
+
+bool TForm1::EditRigLinkSettings() {
     RigLinkDialog dialog(
         rigLinkSettings_,
         [this](const RigLinkSettings& edited) {
-            rigServer_.reconnect(edited);
+            // At start-up there is no server yet: the next attempt takes the new settings.
+            if (rigServer_.reconnect)
+                rigServer_.reconnect(edited);
             rigLinkSettings_ = edited;
         },
         ReportError, this);
-    dialog.exec();
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool TForm1::ShowLinkState() {
+    const std::optional<std::string> problem =
+        rigServer_.linkProblem ? rigServer_.linkProblem() : std::nullopt;
+    const bool down = problem.has_value();
+    if (down)
+        controls_.ProgressBar1->setToolTip(
+            QString::fromStdString("The radio link is down (" + *problem + ")"));
+    if (down == linkShownDown_)
+        return !down;
+    linkShownDown_ = down;
+    for (PanelLabel* lcd : {controls_.Label2, controls_.Label6, controls_.Label7}) {
+        if (down) {
+            auto* dimmed = new QGraphicsOpacityEffect(lcd);
+            dimmed->setOpacity(0.35);
+            lcd->setGraphicsEffect(dimmed);
+        } else {
+            lcd->setGraphicsEffect(nullptr);
+        }
+    }
+    if (!down)
+        controls_.ProgressBar1->setToolTip(QString::fromStdString(powerHint_));
+    return !down;
 }
 
 void TForm1::FormDestroy() {
@@ -180,6 +236,7 @@ TOmniRigX& TForm1::Rig() {
 }
 
 void TForm1::RigStatusChange(TOmniRigX&, std::int32_t rigNumber) {
+    ShowLinkState();
     if (RefreshesOnStatusChange(rigNumber))
         RefreshPanel();
 }
@@ -323,7 +380,9 @@ void TForm1::SetPowerBarPosition(int position) {
 }
 
 void TForm1::SetPowerBarHint(const std::string& hint) {
-    controls_.ProgressBar1->setToolTip(QString::fromStdString(hint));
+    powerHint_ = hint;
+    if (!linkShownDown_)
+        controls_.ProgressBar1->setToolTip(QString::fromStdString(hint));
 }
 
 void TForm1::ShowMessage(const std::string& message) {

@@ -69,7 +69,12 @@ private:
     void FormDestroy();
     void ApplyPlacement(const WindowPlacement& placement);
     void ConnectRigLink();
-    void EditRigLinkSettings();
+    // Creates the rig server and the rig link and connects; raises when the server cannot be reached.
+    void CreateRigLink();
+    // Opens the rig setup dialog; true when the operator applied new settings.
+    bool EditRigLinkSettings();
+    // Shows on the panel whether the server reports the link to the radio down; true while it is up.
+    bool ShowLinkState();
 
     // The rig link; raises when start-up did not create one.
     TOmniRigX& Rig();
@@ -124,6 +129,10 @@ private:
     RigServer rigServer_;
     std::unique_ptr<TOmniRigX> rig_;
     std::unique_ptr<TForm2> form2_;
+
+    // The power bar's hint from the last reading; while the link is down the bar tells why instead.
+    std::string powerHint_;
+    bool linkShownDown_ = false;
 
     // Where a drag that the window system would not take grabbed the window, relative to its corner.
     std::optional<QPointF> dragGrip_;

@@ -2,8 +2,8 @@
 # run.sh [--xvfb] — sets up what is missing, builds the panel and opens it.
 #
 # When nothing answers at the rigctld address of the settings file ([RigLink] Host and Port, else
-# 127.0.0.1:4532) and that address is on this machine, a simulated radio is started behind a real rigctld
-# there for the session, so that the panel shows a live readout; it stops when the panel closes.
+# 127.0.0.1:4532), no Model is set for a rigctld of the panel's own, and that address is on this machine, a
+# simulated radio is started behind a real rigctld there for the session; it stops when the panel closes.
 #   --xvfb  run the panel on a virtual display (for machines without one; nothing is visible)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -47,6 +47,7 @@ rig_link_value() {
 server=$(rig_link_value Server); server=${server:-rigctld}
 host=$(rig_link_value Host); host=${host:-127.0.0.1}
 port=$(rig_link_value Port); port=${port:-4532}
+model=$(rig_link_value Model); model=${model:-0}
 
 answers() { timeout 2 bash -c 'exec 3<>"/dev/tcp/$1/$2"' _ "$host" "$port" 2>/dev/null; }
 
@@ -59,7 +60,8 @@ stop_simulator() {
 }
 trap stop_simulator EXIT
 
-if [ "$server" = rigctld ] && ! answers; then
+# With a Model set the panel runs its own rigctld for the radio, and nothing needs starting here.
+if [ "$server" = rigctld ] && [ "$model" = 0 ] && ! answers; then
     case "$host" in
     127.* | localhost | ::1)
         if ! [[ "$port" =~ ^[0-9]+$ ]] || [ "$port" -lt 1 ] || [ "$port" -gt 65535 ]; then

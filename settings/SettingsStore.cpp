@@ -45,6 +45,9 @@ std::vector<IniEntry> FileForm(const RigSettings& settings, const WindowPlacemen
                                       {RigLinkSection, "Host", rigLink.Host},
                                       {RigLinkSection, "Port", std::to_string(rigLink.Port)},
                                       {RigLinkSection, "PollMs", std::to_string(rigLink.PollMs)},
+                                      {RigLinkSection, "Model", std::to_string(rigLink.Model)},
+                                      {RigLinkSection, "Device", rigLink.Device},
+                                      {RigLinkSection, "Baud", std::to_string(rigLink.Baud)},
                                   });
     return entries;
 }
@@ -73,6 +76,9 @@ void SettingsStore::LoadSettings(RigSettings& settings, WindowPlacement& placeme
     rigLink.Host = ReadText(ini, RigLinkSection, "Host", linkDefaults.Host);
     rigLink.Port = ini.ReadInteger(RigLinkSection, "Port", linkDefaults.Port);
     rigLink.PollMs = ini.ReadInteger(RigLinkSection, "PollMs", linkDefaults.PollMs);
+    rigLink.Model = ini.ReadInteger(RigLinkSection, "Model", linkDefaults.Model);
+    rigLink.Device = ReadText(ini, RigLinkSection, "Device", linkDefaults.Device);
+    rigLink.Baud = ini.ReadInteger(RigLinkSection, "Baud", linkDefaults.Baud);
 
     const RigSettings defaults;
     settings.SetHeader = ReadText(ini, PowerCmdSection, "SetHeader", defaults.SetHeader);

@@ -116,6 +116,13 @@ public:
     }
 
     std::function<void()> OnDialogRequested;
+    std::function<std::string()> DescribeDaemon;
+
+    std::optional<std::string> LinkProblem() const {
+        if (linkUp_)
+            return std::nullopt;
+        return DownDescription();
+    }
 
     // IRigServerObject
     std::optional<std::uint32_t> Advise(std::shared_ptr<IRigEventSink> sink) override {
@@ -217,12 +224,16 @@ private:
         return std::string(array->data.begin(), array->data.end());
     }
 
+    std::string DownDescription() const {
+        const std::string daemon = DescribeDaemon ? DescribeDaemon() : std::string();
+        return "rigctld at " + settings_.Host + ":" + std::to_string(settings_.Port) + ": " +
+               lastFailure_.toStdString() + (daemon.empty() ? "" : "; " + daemon);
+    }
+
     // An open link takes commands before its first poll has finished: they queue behind it.
     void RequireLink() const {
         if (!link_.IsOpen())
-            throw RigError("The radio link is down (rigctld at " + settings_.Host + ":" +
-                           std::to_string(settings_.Port) + ": " + lastFailure_.toStdString() +
-                           "); the command was not sent");
+            throw RigError("The radio link is down (" + DownDescription() + "); the command was not sent");
     }
 
     void OpenLink() { link_.Open(Host(), Port()); }
@@ -479,12 +490,19 @@ std::shared_ptr<IRigServerObject> RigctldServerProvider::CreateInstance() {
         if (OnDialogRequested)
             OnDialogRequested();
     };
+    server->DescribeDaemon = DescribeDaemon;
     server_ = server;
     return server_;
 }
 
 std::string RigctldServerProvider::NotReachableMessage(const RigLinkSettings& settings) {
     return "rigctld is not reachable at " + settings.Host + ":" + std::to_string(settings.Port);
+}
+
+std::optional<std::string> RigctldServerProvider::LinkProblem() const {
+    if (!server_)
+        return NotReachableMessage(settings_);
+    return server_->LinkProblem();
 }
 
 void RigctldServerProvider::Reconnect(const RigLinkSettings& settings) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace tarvex {
@@ -46,6 +47,11 @@ public:
     // New host, port or poll interval: the link drops and comes back, with the usual StatusChange events.
     void Reconnect(const RigLinkSettings& settings);
     const RigLinkSettings& Settings() const { return settings_; }
+    // Why the link to the radio is down, or nothing while it is up.
+    std::optional<std::string> LinkProblem() const;
+
+    // What the daemon behind the link said last; added to the reason of a link that is down.
+    std::function<std::string()> DescribeDaemon;
 
     // SetDialogVisible(true) on the engine calls it.
     std::function<void()> OnDialogRequested;

@@ -1,24 +1,35 @@
 #pragma once
 
+#include "rig/rigctld/HamlibModels.h"
 #include "settings/RigSettings.h"
 #include "settings/dialog/ReportErrors.h"
 
 #include <QDialog>
 #include <functional>
+#include <vector>
 
+class QComboBox;
 class QDialogButtonBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
 class QSpinBox;
 
 namespace tarvex {
 
+class RigTest;
+class SerialDeviceBox;
+
 // Tells what is wrong with a rigctld host name or address, or gives an empty text when it will do.
 QString RigctldHostProblem(const QString& host);
 
-// Edits where rigctld listens and how often it is polled. It is modal: open it with open() or exec() and let
-// it go when it closes. Ok hands the new settings to `onApply`; when that raises, the error goes to
-// `reportError` and the dialog stays open.
+// The rig setup: either the program starts rigctld itself for a radio model picked from the installed
+// Hamlib, on a serial device and at a speed, or it uses a rigctld already running at a host and port. Both
+// set the poll interval. "Test" asks the radio for its frequency with the chosen settings without touching
+// the running link. It is modal: open it with open() or exec() and let it go when it closes. Ok hands the
+// new settings to `onApply`; when that raises, the error goes to `reportError` and the dialog stays open.
 class RigLinkDialog : public QDialog {
     Q_OBJECT
 
@@ -27,23 +38,46 @@ public:
 
     static constexpr int MinPollMs = 50;
     static constexpr int MaxPollMs = 10000;
+    // The speeds offered; 0 is the model's default.
+    static constexpr int Speeds[] = {0, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
 
     RigLinkDialog(const RigLinkSettings& current, ApplyHandler onApply, ErrorReporter reportError,
                   QWidget* parent = nullptr);
+    ~RigLinkDialog() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void CheckHost();
+    void FillModels();
+    void FilterModels(const QString& filter);
+    int ChosenModel() const;
+    RigLinkSettings Edited() const;
+    void UpdateFields();
+    void StartTest();
     void Apply();
 
     RigLinkSettings settings_;
     ApplyHandler onApply_;
     ErrorReporter reportError_;
+    std::vector<HamlibModel> models_;
 
+    QRadioButton* own_ = nullptr;
+    QRadioButton* running_ = nullptr;
+    QLineEdit* modelFilter_ = nullptr;
+    QListWidget* modelList_ = nullptr;
+    QLabel* modelProblem_ = nullptr;
+    SerialDeviceBox* device_ = nullptr;
+    QLabel* deviceProblem_ = nullptr;
+    QComboBox* baud_ = nullptr;
     QLineEdit* host_ = nullptr;
     QLabel* hostProblem_ = nullptr;
     QSpinBox* port_ = nullptr;
     QSpinBox* pollMs_ = nullptr;
+    QPushButton* test_ = nullptr;
+    QLabel* testResult_ = nullptr;
     QDialogButtonBox* buttons_ = nullptr;
+    RigTest* rigTest_ = nullptr;
 };
 
 } // namespace tarvex

@@ -79,13 +79,16 @@ TEST_P(PanelFaultTest, NeverStallsSaysWhatIsWrongAndComesBackByItself) {
     radio->Dial('A', 7010000);
     // The operator acts during the fault.
     Get<QPushButton>("Button3").click();
-    if (fault.linkGoesDown)
-        EXPECT_TRUE(WaitUntil([&] { return !boxes.Boxes().empty(); }, 30s)) << "nothing told the operator";
-    else
+    // Whatever is said names the problem and the address to look at; the panel says it, not a box.
+    const std::string where = "rigctld at 127.0.0.1:" + std::to_string(radio->Port());
+    if (fault.linkGoesDown) {
+        EXPECT_TRUE(WaitUntil([&] { return PowerHint().startsWith("The radio link is down ("); }, 30s))
+            << "nothing told the operator";
+        EXPECT_THAT(PowerHint().toStdString(), ::testing::HasSubstr(where));
+    } else {
         EXPECT_TRUE(WaitUntil([&] { return Shows(" 7.010.00"); }, 30s))
             << "a slow radio's dial was not shown";
-    // Whatever was said names the problem and the address to look at.
-    const std::string where = "rigctld at 127.0.0.1:" + std::to_string(radio->Port());
+    }
     for (const QString& text : boxes.Texts()) {
         EXPECT_THAT(text.toStdString(), ::testing::HasSubstr("link is down"));
         EXPECT_THAT(text.toStdString(), ::testing::HasSubstr(where));

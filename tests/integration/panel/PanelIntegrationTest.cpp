@@ -65,7 +65,18 @@ TEST_F(LivePanelTest, DragsByItsBackgroundAndWritesPositionAndOnTopOnExit) {
     EXPECT_THAT(boxes.Boxes(), IsEmpty());
 }
 
+// The box names the address and leads to the rig setup, where the operator points the link at the radio.
 TEST_F(LivePanelTest, NamesTheRigctldAddressWhenNothingAnswersThere) {
+    QTimer answerDialog;
+    QObject::connect(&answerDialog, &QTimer::timeout, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (dialog == nullptr || dialog->findChild<QSpinBox*>("Port") == nullptr)
+            return;
+        answerDialog.stop();
+        dialog->findChild<QSpinBox*>("Port")->setValue(radio->Port());
+        QTest::keyClick(dialog, Qt::Key_Return);
+    });
+    answerDialog.start(20);
     settingsFile.Write("[RigLink]\nServer=rigctld\nHost=127.0.0.1\nPort=" +
                        std::to_string(SimulatedRadio::FreePort()) + "\n");
     form = std::make_unique<TForm1>(TForm1Dependencies{settingsFile.Path()});
@@ -73,6 +84,8 @@ TEST_F(LivePanelTest, NamesTheRigctldAddressWhenNothingAnswersThere) {
     EXPECT_TRUE(boxes.Boxes()[0].text.startsWith("rigctld is not reachable at 127.0.0.1:"))
         << boxes.Boxes()[0].text.toStdString();
     EXPECT_EQ(Find<QAction>(form->PopupMenu1(), "OmniRigsettings1").text(), "rigctld settings");
+    radio->Dial('A', 3573000);
+    EXPECT_TRUE(WaitUntil([&] { return Text("Label2") == " 3.573.00"; }));
     Finish();
 }
 

@@ -43,7 +43,7 @@ protected:
         for (int button = 1; button <= PowerButtonValues::Count; ++button)
             settings.PButton[button] = "untouched";
         placement = designPlacement;
-        rigLink = {"old", "old", -1, -1};
+        rigLink = {"old", "old", -1, -1, -1, "old", -1};
         SettingsStore(file).LoadSettings(settings, placement, rigLink);
     }
 
@@ -92,7 +92,8 @@ TEST_F(SettingsStoreTest, FirstSaveWritesEveryKeyInItsSection) {
               "PButton6=100\nPButton7=100\n\n\n"
               "[Position]\nLeft=500\nTop=200\nOnTop=0\n\n\n"
               "[RigLink]\nServer=" +
-                  RigLinkSettings{}.Server + "\nHost=127.0.0.1\nPort=4532\nPollMs=250\n");
+                  RigLinkSettings{}.Server +
+                  "\nHost=127.0.0.1\nPort=4532\nPollMs=250\nModel=0\nDevice=\nBaud=0\n");
 }
 
 TEST_F(SettingsStoreTest, SavedValuesLoadBack) {
@@ -100,12 +101,31 @@ TEST_F(SettingsStoreTest, SavedValuesLoadBack) {
     for (int button = 1; button <= PowerButtonValues::Count; ++button)
         saved.PButton[button] = std::to_string(button * 15);
     const WindowPlacement savedPlacement{-120, 1300, true};
-    const RigLinkSettings savedLink{"rigctld", "radio.local", 4533, 100};
+    const RigLinkSettings savedLink{
+        "rigctld", "radio.local", 4533, 100, 1035, "/dev/serial/by-id/usb-My Radio-if00", 38400};
     SettingsStore(file).SaveSettings(saved, savedPlacement, savedLink);
     Load();
     EXPECT_EQ(settings, saved);
     EXPECT_EQ(placement, savedPlacement);
     EXPECT_EQ(rigLink, savedLink);
+}
+
+TEST_F(SettingsStoreTest, OwnRigctldKeysRoundTripUnchanged) {
+    const std::string written =
+        "[PowerCMD]\nSetHeader=EX048\nGetHeader=EX048\nTerminator=;\nStrLen=9\n\n\n"
+        "[Split]\nInverted=1\n\n\n"
+        "[PowerButtons]\nPButton1=5\nPButton2=10\nPButton3=20\nPButton4=40\n"
+        "PButton5=60\nPButton6=80\nPButton7=100\n\n\n"
+        "[Position]\nLeft=10\nTop=20\nOnTop=0\n\n\n"
+        "[RigLink]\nServer=rigctld\nHost=127.0.0.1\nPort=4600\nPollMs=250\n"
+        "Model=1035\nDevice=/dev/serial/by-id/usb-Silicon_Labs_CP2105 if00\nBaud=38400\n";
+    WriteFile(written);
+    Load();
+    EXPECT_EQ(rigLink.Model, 1035);
+    EXPECT_EQ(rigLink.Device, "/dev/serial/by-id/usb-Silicon_Labs_CP2105 if00");
+    EXPECT_EQ(rigLink.Baud, 38400);
+    SettingsStore(file).SaveSettings(settings, placement, rigLink);
+    EXPECT_EQ(ReadText(), written);
 }
 
 TEST_F(SettingsStoreTest, ValueForms) {

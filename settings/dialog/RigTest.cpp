@@ -1,0 +1,125 @@
+#include "settings/dialog/RigTest.h"
+
+#include "rig/rigctld/RigctldProcess.h"
+
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace tarvex {
+
+namespace {
+
+constexpr int NetworkRigctlModel = 2;
+
+QString Address(const std::string& host, int port) {
+    return QString::fromStdString(host) + QLatin1Char(':') + QString::number(port);
+}
+
+bool SameDevice(const std::string& a, const std::string& b) {
+    const QString left = QString::fromStdString(a);
+    const QString right = QString::fromStdString(b);
+    if (left == right)
+        return true;
+    const QString leftTarget = QFileInfo(left).canonicalFilePath();
+    return !leftTarget.isEmpty() && leftTarget == QFileInfo(right).canonicalFilePath();
+}
+
+// rigctl talking to a rigctld, which may serve other clients at the same time.
+QStringList ThroughRigctld(const QString& address) {
+    return {QStringLiteral("--model=%1").arg(NetworkRigctlModel), QStringLiteral("--rig-file=") + address,
+            QStringLiteral("get_freq")};
+}
+
+} // namespace
+
+RigTest::RigTest(QObject* parent) : QObject(parent) {
+    process_.setStandardInputFile(QProcess::nullDevice());
+    limit_.setSingleShot(true);
+    connect(&limit_, &QTimer::timeout, this, [this] {
+        process_.disconnect(this);
+        process_.kill();
+        process_.waitForFinished(1000);
+        Report(QStringLiteral("The test failed: no answer within %1 s").arg(LimitMs / 1000));
+    });
+}
+
+RigTest::~RigTest() {
+    process_.disconnect(this);
+    if (process_.state() != QProcess::NotRunning) {
+        process_.kill();
+        process_.waitForFinished(1000);
+    }
+}
+
+QStringList RigTest::Arguments(const RigLinkSettings& chosen, const RigLinkSettings& running) {
+    if (chosen.Model == 0)
+        return ThroughRigctld(Address(chosen.Host, chosen.Port));
+    if (running.Model != 0 && !chosen.Device.empty() && SameDevice(chosen.Device, running.Device)) {
+        if (chosen.Model != running.Model || chosen.Baud != running.Baud)
+            return {};
+        return ThroughRigctld(Address(OwnRigctldHost, running.Port));
+    }
+    QStringList arguments{QStringLiteral("--model=%1").arg(chosen.Model)};
+    if (!chosen.Device.empty())
+        arguments << QStringLiteral("--rig-file=") + QString::fromStdString(chosen.Device);
+    if (chosen.Baud > 0)
+        arguments << QStringLiteral("--serial-speed=%1").arg(chosen.Baud);
+    arguments << QStringLiteral("get_freq");
+    return arguments;
+}
+
+void RigTest::Start(const RigLinkSettings& chosen, const RigLinkSettings& running) {
+    process_.disconnect(this);
+    if (process_.state() != QProcess::NotRunning) {
+        process_.kill();
+        process_.waitForFinished(1000);
+    }
+    const QStringList arguments = Arguments(chosen, running);
+    if (arguments.isEmpty()) {
+        Report(QStringLiteral("The test cannot open %1: the running rigctld holds it with other settings; "
+                              "Ok applies these and reconnects")
+                   .arg(QString::fromStdString(chosen.Device)));
+        return;
+    }
+    if (chosen.Model != 0) {
+        if (const QString problem = SerialDeviceProblem(QString::fromStdString(chosen.Device));
+            !problem.isEmpty()) {
+            Report(problem);
+            return;
+        }
+    }
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("rigctl"));
+    if (program.isEmpty()) {
+        Report(QStringLiteral("rigctl is not installed; it comes with the package libhamlib-utils"));
+        return;
+    }
+    connect(&process_, &QProcess::finished, this,
+            [this](int exitCode, QProcess::ExitStatus status) { OnFinished(exitCode, status); });
+    process_.start(program, arguments);
+    limit_.start(LimitMs);
+}
+
+void RigTest::OnFinished(int exitCode, QProcess::ExitStatus status) {
+    const QString said = QString::fromLocal8Bit(process_.readAllStandardOutput()).trimmed();
+    const QString complaint = QString::fromLocal8Bit(process_.readAllStandardError())
+                                  .trimmed()
+                                  .split(QLatin1Char('\n'))
+                                  .last()
+                                  .trimmed();
+    bool isNumber = false;
+    const qlonglong hz = said.toLongLong(&isNumber);
+    if (status == QProcess::NormalExit && exitCode == 0 && isNumber && hz > 0) {
+        Report(QStringLiteral("Frequency: %1 Hz").arg(hz));
+        return;
+    }
+    Report(
+        QStringLiteral("The test failed: ") +
+        (complaint.isEmpty() ? QStringLiteral("rigctl ended with exit code %1").arg(exitCode) : complaint));
+}
+
+void RigTest::Report(const QString& result) {
+    limit_.stop();
+    emit Finished(result);
+}
+
+} // namespace tarvex

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "settings/RigSettings.h"
+
+#include <QObject>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+namespace tarvex {
+
+// The "Test" of the rig setup dialog: asks the radio for its frequency with Hamlib's rigctl and the chosen
+// settings, in a process of its own, so that the running link is not touched. A radio held by the
+// program's running rigctld is asked through that daemon, as a second opener would garble both.
+class RigTest : public QObject {
+    Q_OBJECT
+
+public:
+    // rigctl waits up to 2 s per try for a silent radio and tries three times while it opens the radio.
+    static constexpr int LimitMs = 20000;
+
+    explicit RigTest(QObject* parent = nullptr);
+    ~RigTest() override;
+    RigTest(const RigTest&) = delete;
+    RigTest& operator=(const RigTest&) = delete;
+
+    // Starts a test of `chosen` (a running test is dropped); `running` are the settings the link uses now.
+    // Finished follows, also when the test cannot start.
+    void Start(const RigLinkSettings& chosen, const RigLinkSettings& running);
+    bool IsRunning() const { return process_.state() != QProcess::NotRunning; }
+
+    // rigctl's arguments for a test of `chosen`, or an empty list when the running daemon holds the radio
+    // under other settings.
+    static QStringList Arguments(const RigLinkSettings& chosen, const RigLinkSettings& running);
+
+signals:
+    // "Frequency: 14074000 Hz", or why the test failed.
+    void Finished(const QString& result);
+
+private:
+    void OnFinished(int exitCode, QProcess::ExitStatus status);
+    void Report(const QString& result);
+
+    QProcess process_;
+    QTimer limit_;
+};
+
+} // namespace tarvex

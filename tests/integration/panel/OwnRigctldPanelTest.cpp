@@ -1,0 +1,219 @@
+// The panel with the rigctld it runs itself, on a real display, against the simulated radio's terminal.
+
+#include "app/Unit1.h"
+#include "settings/dialog/RigLinkDialog.h"
+#include "tests/support/ProcessTable.h"
+#include "tests/support/SimulatedRadio.h"
+#include "tests/ui/mainwindow/PanelTestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace tarvex::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class OwnRigctldPanelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (std::getenv("DISPLAY") == nullptr)
+            GTEST_SKIP() << "needs a display (the test command provides one with xvfb-run)";
+        radio.emplace();
+        // The terminal is the program's own rigctld's alone.
+        radio->KillRigctld();
+        device = radio->Directory() + "/radio port.pty";
+        fs::create_symlink(radio->Directory() + "/radio.pty", device);
+        port = SimulatedRadio::FreePort();
+    }
+
+    void TearDown() override {
+        form.reset();
+        if (port != 0) {
+            EXPECT_TRUE(RigctldsOnPort(port).empty()) << "a rigctld was left behind";
+        }
+    }
+
+    std::string OwnRigctldSettings() const {
+        return "[RigLink]\nServer=rigctld\nPort=" + std::to_string(port) +
+               "\nPollMs=100\nModel=1035\nDevice=" + device + "\n";
+    }
+
+    void Start(const std::string& settings) {
+        settingsFile.Write(settings);
+        form = std::make_unique<TForm1>(TForm1Dependencies{settingsFile.Path()});
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    }
+
+    QString Text(const char* name) { return Find<QLabel>(*form, name).text(); }
+    bool Shows(const char* frequency) {
+        return WaitUntil([&] { return Text("Label2") == frequency; }, 10s);
+    }
+    QString PowerBarHint() { return Find<QProgressBar>(*form, "ProgressBar1").toolTip(); }
+    bool LinkShownDown() { return PowerBarHint().startsWith("The radio link is down ("); }
+
+    std::optional<SimulatedRadio> radio;
+    std::string device;
+    int port = 0;
+    TempSettingsFile settingsFile;
+    MessageBoxWatcher boxes;
+    std::unique_ptr<TForm1> form;
+};
+
+TEST_F(OwnRigctldPanelTest, ReadsTheRadioAndGetsANewRigctldAfterAKill) {
+    Start(OwnRigctldSettings());
+    radio->Dial('A', 7074000);
+    ASSERT_TRUE(Shows(" 7.074.00")) << Text("Label2").toStdString();
+
+    const std::vector<pid_t> first = RigctldsOnPort(port);
+    ASSERT_EQ(first.size(), 1U);
+    ASSERT_EQ(kill(first[0], SIGKILL), 0);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const auto now = RigctldsOnPort(port);
+            return now.size() == 1 && now[0] != first[0];
+        },
+        10s))
+        << "no new rigctld within 10 s";
+    radio->Dial('A', 14074000);
+    EXPECT_TRUE(Shows("14.074.00")) << Text("Label2").toStdString();
+    EXPECT_TRUE(boxes.Boxes().empty()) << ::testing::PrintToString(boxes.Boxes());
+
+    form->close();
+    form.reset();
+    EXPECT_TRUE(RigctldsOnPort(port).empty());
+    EXPECT_EQ(settingsFile.Value("RigLink", "Device"), device);
+}
+
+// "Test" with the radio the running rigctld holds asks through that daemon; the link goes on undisturbed.
+TEST_F(OwnRigctldPanelTest, TestInTheSetupReadsTheRadioBesideTheRunningLink) {
+    Start(OwnRigctldSettings());
+    radio->Dial('A', 7074000);
+    ASSERT_TRUE(Shows(" 7.074.00"));
+
+    std::string result;
+    QTimer operatorAtTheDialog;
+    QObject::connect(&operatorAtTheDialog, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<RigLinkDialog*>(QApplication::activeModalWidget());
+        auto* answer = dialog == nullptr ? nullptr : dialog->findChild<QLabel*>("TestResult");
+        if (answer == nullptr)
+            return;
+        if (answer->text().isEmpty()) {
+            QTest::mouseClick(dialog->findChild<QPushButton*>("TestButton"), Qt::LeftButton);
+        } else if (answer->text() != "Testing…") {
+            result = answer->text().toStdString();
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        }
+    });
+    operatorAtTheDialog.start(50);
+    Find<QAction>(Find<QMenu>(*form, "PopupMenu1"), "OmniRigsettings1").trigger();
+
+    EXPECT_EQ(result, "Frequency: 7074000 Hz");
+    const std::vector<pid_t> daemons = RigctldsOnPort(port);
+    radio->Dial('A', 10136000);
+    EXPECT_TRUE(Shows("10.136.00")) << Text("Label2").toStdString();
+    EXPECT_EQ(RigctldsOnPort(port), daemons);
+    EXPECT_TRUE(boxes.Boxes().empty()) << ::testing::PrintToString(boxes.Boxes());
+}
+
+TEST_F(OwnRigctldPanelTest, ASilentRadioShowsTheLinkDownWithoutBoxesAndComesBack) {
+    Start(OwnRigctldSettings());
+    radio->Dial('A', 7074000);
+    ASSERT_TRUE(Shows(" 7.074.00"));
+    // The power reading has to be in, or a power button sends nothing whatever the link.
+    ASSERT_TRUE(WaitUntil([&] { return PowerBarHint().endsWith(" W"); }, 10s))
+        << PowerBarHint().toStdString();
+
+    radio->SetSilent(true);
+    EXPECT_TRUE(WaitUntil([&] { return LinkShownDown(); }, 10s)) << PowerBarHint().toStdString();
+    QTest::qWait(10000);
+    EXPECT_TRUE(LinkShownDown());
+    EXPECT_TRUE(boxes.Boxes().empty()) << ::testing::PrintToString(boxes.Boxes());
+
+    // A click while down is told once, with the reason.
+    QTest::mouseClick(&Find<QPushButton>(*form, "Button11"), Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return !boxes.Boxes().empty(); }, 5s));
+    QTest::qWait(500);
+    ASSERT_EQ(boxes.Boxes().size(), 1U);
+    EXPECT_TRUE(boxes.Texts()[0].startsWith("The radio link is down (rigctld at 127.0.0.1:"))
+        << boxes.Texts()[0].toStdString();
+
+    radio->SetSilent(false);
+    radio->Dial('A', 14074000);
+    EXPECT_TRUE(Shows("14.074.00")) << Text("Label2").toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return !LinkShownDown(); }, 10s)) << PowerBarHint().toStdString();
+    EXPECT_EQ(boxes.Boxes().size(), 1U);
+}
+
+TEST_F(OwnRigctldPanelTest, FirstStartWithoutRigctldLeadsThroughTheSetup) {
+    // Nothing listens where the file points; the box's default opens the setup, where the operator picks
+    // the simulated radio.
+    bool chose = false;
+    QTimer operatorAtTheDialog;
+    QObject::connect(&operatorAtTheDialog, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<RigLinkDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || chose)
+            return;
+        chose = true;
+        auto* own = dialog->findChild<QRadioButton*>("OwnRigctld");
+        own->setFocus();
+        QTest::keyClick(own, Qt::Key_Space);
+        QTest::keyClicks(dialog->findChild<QLineEdit*>("ModelFilter"), "yaesu ft-991");
+        dialog->findChild<QComboBox*>("Device")->setEditText(QString::fromStdString(device));
+        dialog->findChild<QSpinBox*>("Port")->setValue(port);
+        QTest::keyClick(dialog->findChild<QLineEdit*>("ModelFilter"), Qt::Key_Return);
+    });
+    operatorAtTheDialog.start(50);
+
+    const int nobody = SimulatedRadio::FreePort();
+    Start("[RigLink]\nServer=rigctld\nHost=127.0.0.1\nPort=" + std::to_string(nobody) + "\nPollMs=100\n");
+    EXPECT_TRUE(chose);
+    ASSERT_FALSE(boxes.Boxes().empty());
+    EXPECT_EQ(boxes.Texts()[0], QString("rigctld is not reachable at 127.0.0.1:%1").arg(nobody));
+    EXPECT_EQ(boxes.Boxes().size(), 1U) << ::testing::PrintToString(boxes.Boxes());
+    radio->Dial('A', 21074000);
+    EXPECT_TRUE(Shows("21.074.00")) << Text("Label2").toStdString();
+
+    form->close();
+    form.reset();
+    EXPECT_EQ(settingsFile.Value("RigLink", "Model"), "1035");
+    EXPECT_EQ(settingsFile.Value("RigLink", "Port"), std::to_string(port));
+}
+
+TEST_F(OwnRigctldPanelTest, NoRigctldOutlivesAKilledPanel) {
+    // The real program, from a directory of its own so that its settings file sits beside it.
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const fs::path program = fs::path(home.path().toStdString()) / "tarvex";
+    fs::copy_file(TARVEX_EXECUTABLE, program);
+    std::ofstream(program.parent_path() / "RuzUzivezi.ini") << OwnRigctldSettings();
+
+    QProcess panel;
+    panel.setProcessChannelMode(QProcess::ForwardedChannels);
+    panel.start(QString::fromStdString(program.string()), {});
+    ASSERT_TRUE(panel.waitForStarted());
+    ASSERT_TRUE(WaitUntil([&] { return RigctldsOnPort(port).size() == 1; }, 15s))
+        << "the panel started no rigctld";
+
+    kill(static_cast<pid_t>(panel.processId()), SIGKILL);
+    panel.waitForFinished();
+    EXPECT_TRUE(WaitUntil([&] { return RigctldsOnPort(port).empty(); }, 5s)) << "rigctld outlived the panel";
+}
+
+} // namespace
+} // namespace tarvex::test

@@ -1,0 +1,187 @@
+#include "rig/rigctld/HamlibModels.h"
+#include "settings/dialog/RigLinkDialog.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTcpServer>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tarvex {
+namespace {
+
+// The rig setup dialog with the installed Hamlib's model list, driven from the keyboard where an operator
+// would.
+class RigSetupDialogTest : public ::testing::Test {
+protected:
+    void Open(const RigLinkSettings& current) {
+        dialog = std::make_unique<RigLinkDialog>(
+            current, [this](const RigLinkSettings& settings) { applied.push_back(settings); },
+            [this](const std::exception& error) { errors.emplace_back(error.what()); });
+        dialog->open();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    }
+
+    static RigLinkSettings OwnRadio() {
+        RigLinkSettings settings;
+        settings.Host = "shack-pi";
+        settings.Port = 4540;
+        settings.Model = 1035;
+        settings.Device = "/dev/serial/by-id/usb-Silicon_Labs_CP2105 Dual-if00";
+        settings.Baud = 38400;
+        return settings;
+    }
+
+    template <typename Control> Control* Get(const char* name) const {
+        auto* control = dialog->findChild<Control*>(QString::fromLatin1(name));
+        EXPECT_NE(control, nullptr) << name;
+        return control;
+    }
+    QPushButton* Ok() const { return dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok); }
+    QString ChosenModelText() const {
+        const QListWidgetItem* item = Get<QListWidget>("Models")->currentItem();
+        return item == nullptr ? QString() : item->text();
+    }
+    int ShownModels() const {
+        int shown = 0;
+        const auto* list = Get<QListWidget>("Models");
+        for (int row = 0; row < list->count(); ++row)
+            shown += list->item(row)->isHidden() ? 0 : 1;
+        return shown;
+    }
+    void Pick(const char* way) const {
+        auto* button = Get<QRadioButton>(way);
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Space);
+        ASSERT_TRUE(button->isChecked());
+    }
+    std::string TestResultAfterClick() const {
+        QTest::mouseClick(Get<QPushButton>("TestButton"), Qt::LeftButton);
+        auto* result = Get<QLabel>("TestResult");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return result->text() != QStringLiteral("Testing…"); }, 25000));
+        return result->text().toStdString();
+    }
+
+    std::unique_ptr<RigLinkDialog> dialog;
+    std::vector<RigLinkSettings> applied;
+    std::vector<std::string> errors;
+};
+
+TEST_F(RigSetupDialogTest, ShowsTheOwnRigctldSettingsWithHamlibsModels) {
+    Open(OwnRadio());
+    EXPECT_TRUE(Get<QRadioButton>("OwnRigctld")->isChecked());
+    EXPECT_EQ(Get<QRadioButton>("OwnRigctld")->text(), "Tarvex starts rigctld");
+    EXPECT_EQ(Get<QRadioButton>("RunningRigctld")->text(), "Use a running rigctld");
+    EXPECT_EQ(Get<QListWidget>("Models")->count(), static_cast<int>(LoadHamlibModels().size()));
+    EXPECT_EQ(ChosenModelText().toStdString(), "Yaesu FT-991 (1035, Stable)");
+    EXPECT_EQ(Get<QComboBox>("Device")->currentText(), "/dev/serial/by-id/usb-Silicon_Labs_CP2105 Dual-if00");
+    EXPECT_EQ(Get<QComboBox>("Baud")->currentText(), "38400");
+    EXPECT_EQ(Get<QSpinBox>("Port")->value(), 4540);
+    EXPECT_FALSE(Get<QLineEdit>("Host")->isEnabled());
+    // The device is not on this machine: said, but not refused, as the radio may be plugged in later.
+    EXPECT_TRUE(Get<QLabel>("DeviceProblem")->text().contains("does not exist"));
+    EXPECT_TRUE(Ok()->isEnabled());
+}
+
+TEST_F(RigSetupDialogTest, PickingARadioByTypingAndEnter) {
+    Open(RigLinkSettings{});
+    Pick("OwnRigctld");
+    EXPECT_FALSE(Ok()->isEnabled());
+    EXPECT_EQ(Get<QLabel>("ModelProblem")->text(), "Choose the radio model.");
+
+    auto* filter = Get<QLineEdit>("ModelFilter");
+    filter->setFocus();
+    QTest::keyClicks(filter, "yaesu ft-991");
+    EXPECT_EQ(ShownModels(), 1);
+    EXPECT_EQ(ChosenModelText().toStdString(), "Yaesu FT-991 (1035, Stable)");
+    QTest::keyClicks(filter, "x");
+    EXPECT_EQ(ShownModels(), 0);
+    EXPECT_FALSE(Ok()->isEnabled());
+    QTest::keyClick(filter, Qt::Key_Backspace);
+    QTest::keyClick(filter, Qt::Key_Return);
+
+    ASSERT_EQ(applied.size(), 1U);
+    EXPECT_EQ(applied[0].Model, 1035);
+    EXPECT_EQ(applied[0].Host, RigLinkSettings{}.Host);
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+}
+
+TEST_F(RigSetupDialogTest, ArrowKeysInTheFilterMoveThroughTheModelsShown) {
+    Open(OwnRadio());
+    auto* filter = Get<QLineEdit>("ModelFilter");
+    filter->setFocus();
+    QTest::keyClicks(filter, "yaesu ft-99");
+    QTest::keyClick(filter, Qt::Key_Backspace);
+    const QString first = ChosenModelText();
+    QTest::keyClick(filter, Qt::Key_Down);
+    EXPECT_NE(ChosenModelText(), first);
+    EXPECT_TRUE(ChosenModelText().startsWith("Yaesu FT-99"));
+    EXPECT_TRUE(filter->hasFocus());
+}
+
+TEST_F(RigSetupDialogTest, UsingARunningRigctldKeepsTheRadioForLater) {
+    Open(OwnRadio());
+    Pick("RunningRigctld");
+    auto* host = Get<QLineEdit>("Host");
+    EXPECT_TRUE(host->isEnabled());
+    EXPECT_FALSE(Get<QListWidget>("Models")->isEnabled());
+    host->selectAll();
+    QTest::keyClicks(host, "10.0.0.7");
+    Get<QSpinBox>("PollMs")->setValue(400);
+    QTest::mouseClick(Ok(), Qt::LeftButton);
+
+    RigLinkSettings expected = OwnRadio();
+    expected.Model = 0;
+    expected.Host = "10.0.0.7";
+    expected.PollMs = 400;
+    ASSERT_EQ(applied.size(), 1U);
+    EXPECT_EQ(applied[0], expected);
+}
+
+TEST_F(RigSetupDialogTest, CancelAndEscapeChangeNothing) {
+    Open(OwnRadio());
+    Get<QComboBox>("Device")->setEditText("/dev/ttyUSB3");
+    Get<QComboBox>("Baud")->setCurrentIndex(0);
+    QTest::keyClick(dialog.get(), Qt::Key_Escape);
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);
+    Open(OwnRadio());
+    QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel),
+                      Qt::LeftButton);
+    EXPECT_TRUE(applied.empty());
+}
+
+TEST_F(RigSetupDialogTest, TestReportsTheFrequencyOrTheExactFailure) {
+    RigLinkSettings dummy;
+    dummy.Model = 1; // Hamlib's dummy radio needs no device
+    Open(dummy);
+    EXPECT_EQ(TestResultAfterClick(), "Frequency: 145000000 Hz");
+
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const int freePort = closed.serverPort();
+    closed.close();
+    Pick("RunningRigctld");
+    Get<QLineEdit>("Host")->setText("127.0.0.1");
+    Get<QSpinBox>("Port")->setValue(freePort);
+    EXPECT_EQ(TestResultAfterClick(), "The test failed: rig_open: error = 127.0.0.1:" +
+                                          std::to_string(freePort) + " Connection refused");
+
+    Pick("OwnRigctld");
+    Get<QComboBox>("Device")->setEditText("/dev/tarvex-no-such-port");
+    EXPECT_EQ(TestResultAfterClick(),
+              "The radio's serial device /dev/tarvex-no-such-port does not exist; is the "
+              "radio connected and switched on?");
+    EXPECT_TRUE(applied.empty());
+}
+
+} // namespace
+} // namespace tarvex
