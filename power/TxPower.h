@@ -54,8 +54,6 @@ public:
     // CustomValidTimer's handler.
     void OnCustomValidTimer();
 
-    const std::string& TxPWRValue() const { return txPWRValue_; }
-
 private:
     void SendCommand(TOmniRigX& rigLink, const std::string& text) const;
 

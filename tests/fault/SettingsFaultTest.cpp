@@ -3,6 +3,7 @@
 // by name; a strange file must load without a crash or a stall and survive a save.
 #include "settings/SettingsStore.h"
 #include "tests/fault/FaultFixtures.h"
+#include "tests/support/Files.h"
 
 #include <filesystem>
 #include <functional>
@@ -64,11 +65,11 @@ protected:
         if (kind == DiskFull::Tmpfs) {
             if (!MountScratch(64 * 1024))
                 return {};
-            WriteBytes(file, OperatorFile);
+            WriteFile(file, OperatorFile);
             mount->FillLeaving(100);
             return [this] { fs::remove(directory / "filler"); };
         }
-        WriteBytes(file, OperatorFile);
+        WriteFile(file, OperatorFile);
         auto limit = std::make_shared<FileSizeLimit>(OperatorFile.size());
         return [limit]() mutable { limit.reset(); };
     }
@@ -82,7 +83,7 @@ protected:
         } catch (const SettingsWriteError& error) {
             EXPECT_EQ(error.what(), "Unable to write to " + file.string());
         }
-        EXPECT_EQ(ReadBytes(file), before) << "the old file was changed";
+        EXPECT_EQ(ReadFile(file), before) << "the old file was changed";
         EXPECT_FALSE(fs::exists(fs::path(file.string() + ".tmp"))) << "a half-written file was left";
     }
 
@@ -91,18 +92,18 @@ protected:
     void ExpectUnderstoodOrRefusedWhole(const std::string& setHeaderLine) const {
         const std::string before = "; my rig\n[PowerCMD]\n" + setHeaderLine +
                                    "\nGetHeader=PC\nTerminator=;\nStrLen=12\n[Logger]\nCall=OK1ABC\n";
-        WriteBytes(file, before);
+        WriteFile(file, before);
         const Loaded loaded = Load();
         try {
             Save(loaded);
         } catch (const SettingsWriteError&) {
-            EXPECT_EQ(ReadBytes(file), before) << "a refused file was changed";
+            EXPECT_EQ(ReadFile(file), before) << "a refused file was changed";
             return;
         }
         EXPECT_EQ(loaded.settings.StrLen, 12) << "a key after the strange line was not read";
         EXPECT_LE(loaded.settings.SetHeader.size(), 2047u);
         EXPECT_EQ(Load(), loaded);
-        EXPECT_NE(ReadBytes(file).find("[Logger]\nCall=OK1ABC"), std::string::npos)
+        EXPECT_NE(ReadFile(file).find("[Logger]\nCall=OK1ABC"), std::string::npos)
             << "the save dropped another program's section";
     }
 
@@ -112,13 +113,14 @@ protected:
 };
 
 TEST_F(SettingsFaultTest, AFullDiskRefusesTheSaveKeepsTheOldFileAndTheNextSaveWorks) {
+    bool tmpfsMissing = false;
     for (const DiskFull kind : {DiskFull::Tmpfs, DiskFull::FileSizeLimit}) {
         SCOPED_TRACE(kind == DiskFull::Tmpfs ? "tmpfs with no room left" : "file size limit");
         TearDown();
         SetUp();
         const std::function<void()> end = FillDisk(kind);
         if (!end) {
-            std::cout << "no tmpfs can be mounted here; that case is not run\n";
+            tmpfsMissing = true;
             continue;
         }
         ExpectSaveRefusedWithTheFileKept(OperatorFile);
@@ -128,18 +130,23 @@ TEST_F(SettingsFaultTest, AFullDiskRefusesTheSaveKeepsTheOldFileAndTheNextSaveWo
         changed.settings.SetHeader = "EX048";
         Save(changed);
         EXPECT_EQ(Load(), changed);
-        EXPECT_NE(ReadBytes(file).find("[Logger]\nCall=OK1ABC"), std::string::npos);
+        EXPECT_NE(ReadFile(file).find("[Logger]\nCall=OK1ABC"), std::string::npos);
     }
+    if (tmpfsMissing)
+        GTEST_SKIP()
+            << "no tmpfs can be mounted here, not even in a user namespace: the full tmpfs was not tried";
 }
 
 TEST_F(SettingsFaultTest, AReadOnlyDirectoryStillLoadsAndRefusesTheSaveByName) {
     if (MountScratch(64 * 1024)) {
-        WriteBytes(file, OperatorFile);
+        WriteFile(file, OperatorFile);
         ASSERT_TRUE(mount->MakeReadOnly());
     } else if (geteuid() == 0) {
-        GTEST_SKIP() << "permission bits do not stop root, and no tmpfs can be mounted here";
+        GTEST_SKIP()
+            << "permission bits do not stop root, and no tmpfs can be mounted here, not even in a user "
+               "namespace";
     } else {
-        WriteBytes(file, OperatorFile);
+        WriteFile(file, OperatorFile);
         fs::permissions(directory, fs::perms::owner_read | fs::perms::owner_exec);
     }
     EXPECT_EQ(Load().settings.StrLen, 12);

@@ -2,13 +2,10 @@
 
 #include <QLabel>
 #include <QTest>
-#include <cstdlib>
 
 namespace tarvex::test {
 
 void LivePanelTest::SetUp() {
-    if (std::getenv("DISPLAY") == nullptr)
-        GTEST_SKIP() << "needs a display (the test command provides one with xvfb-run)";
     radio.emplace();
 }
 

@@ -12,7 +12,7 @@
 namespace tarvex::test {
 
 // The program's main window on a real display, linked through a real rigctld to the simulated radio, with
-// a settings file of its own. Tests skip when there is no display.
+// a settings file of its own. Without a display the test program starts one of its own.
 class LivePanelTest : public ::testing::Test {
 protected:
     std::optional<SimulatedRadio> radio;

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+namespace tarvex::test {
+
+// The longest time the thread's event loop went without serving a 10 ms timer: how long the code under test
+// held it up.
+class EventLoopGapMeter {
+public:
+    EventLoopGapMeter();
+    // Forgets the pause in progress. Call it after each call the test itself blocks in (starting a process,
+    // asking the simulated radio), so that only the code under test is measured.
+    void Restart();
+    qint64 LongestMs() const { return longest_; }
+
+private:
+    QTimer timer_;
+    QElapsedTimer sinceTick_;
+    qint64 longest_ = 0;
+};
+
+} // namespace tarvex::test
