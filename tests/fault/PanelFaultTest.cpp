@@ -36,9 +36,6 @@ qint64 MostBoxesFor(qint64 faultMs) {
     return 1 + (faultMs + PowerPollMs - 1) / PowerPollMs + 1;
 }
 
-const std::string ButtonWattages = "[PowerButtons]\nPButton1=5\nPButton2=10\nPButton3=20\nPButton4=40\n"
-                                   "PButton5=60\nPButton6=80\nPButton7=100\n";
-
 class PanelFaultTest : public LivePanelTest {
 protected:
     void StartWatched() {

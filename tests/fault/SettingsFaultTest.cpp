@@ -87,21 +87,20 @@ protected:
         EXPECT_FALSE(fs::exists(fs::path(file.string() + ".tmp"))) << "a half-written file was left";
     }
 
-    // A strange line must be understood with the rest of the file, or the file refused as a whole: never a
-    // load that stops at it and a save that drops what came after it.
-    void ExpectUnderstoodOrRefusedWhole(const std::string& setHeaderLine) const {
-        const std::string before = "; my rig\n[PowerCMD]\n" + setHeaderLine +
-                                   "\nGetHeader=PC\nTerminator=;\nStrLen=12\n[Logger]\nCall=OK1ABC\n";
-        WriteFile(file, before);
+    static std::string FileWith(const std::string& setHeaderLine) {
+        return "; my rig\n[PowerCMD]\n" + setHeaderLine +
+               "\nGetHeader=PC\nTerminator=;\nStrLen=12\n[Logger]\nCall=OK1ABC\n";
+    }
+
+    // A strange line is read with the rest of the file, and a save keeps the file loading the same and
+    // another program's section with it: never a load that stops at the line, a save that drops what came
+    // after it, or a save refused.
+    void ExpectLoadedAndSavedWhole(const std::string& setHeaderLine) const {
+        WriteFile(file, FileWith(setHeaderLine));
         const Loaded loaded = Load();
-        try {
-            Save(loaded);
-        } catch (const SettingsWriteError&) {
-            EXPECT_EQ(ReadFile(file), before) << "a refused file was changed";
-            return;
-        }
         EXPECT_EQ(loaded.settings.StrLen, 12) << "a key after the strange line was not read";
         EXPECT_LE(loaded.settings.SetHeader.size(), 2047u);
+        Save(loaded);
         EXPECT_EQ(Load(), loaded);
         EXPECT_NE(ReadFile(file).find("[Logger]\nCall=OK1ABC"), std::string::npos)
             << "the save dropped another program's section";
@@ -168,14 +167,18 @@ TEST_F(SettingsFaultTest, BinaryAndHugeValuesLoadAndSurviveASave) {
     };
     for (const auto& [name, line] : cases) {
         SCOPED_TRACE(name);
-        ExpectUnderstoodOrRefusedWhole(line);
+        ExpectLoadedAndSavedWhole(line);
     }
 }
 
-TEST_F(SettingsFaultTest, AZeroByteNeitherHidesNorDropsTheRestOfTheFile) {
-    ExpectUnderstoodOrRefusedWhole(std::string("SetHeader=EX0\0"
-                                               "48",
-                                               16));
+// What follows a zero byte cannot be kept by a save, so the file is refused whole and left as it is.
+TEST_F(SettingsFaultTest, AFileWithAZeroByteIsLeftUntouched) {
+    const std::string before = FileWith(std::string("SetHeader=EX0\0"
+                                                    "48",
+                                                    16));
+    WriteFile(file, before);
+    EXPECT_THROW(Save(Load()), SettingsWriteError);
+    EXPECT_EQ(ReadFile(file), before) << "a refused file was changed";
 }
 
 } // namespace

@@ -11,6 +11,11 @@
 
 namespace tarvex::test {
 
+// Power buttons spread from 5 to 100 W, as a settings-file section.
+inline const std::string ButtonWattages =
+    "[PowerButtons]\nPButton1=5\nPButton2=10\nPButton3=20\nPButton4=40\n"
+    "PButton5=60\nPButton6=80\nPButton7=100\n";
+
 // The program's main window on a real display, linked through a real rigctld to the simulated radio, with
 // a settings file of its own. Without a display the test program starts one of its own.
 class LivePanelTest : public ::testing::Test {
