@@ -6,7 +6,8 @@
 namespace tarvex::test {
 
 // The longest time the thread's event loop went without serving a 10 ms timer: how long the code under test
-// held it up.
+// held it up. Time the thread spent waiting for a CPU is left out where the kernel reports it (a loaded
+// machine delays every program alike; it is no stall of the code's own).
 class EventLoopGapMeter {
 public:
     EventLoopGapMeter();
@@ -16,8 +17,11 @@ public:
     qint64 LongestMs() const { return longest_; }
 
 private:
+    void Tick();
+
     QTimer timer_;
     QElapsedTimer sinceTick_;
+    qint64 waitedForCpuNs_ = 0;
     qint64 longest_ = 0;
 };
 

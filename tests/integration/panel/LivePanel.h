@@ -26,7 +26,8 @@ protected:
     std::unique_ptr<TForm1> form;
 
     void SetUp() override;
-    // Starts the panel with these settings besides the rig link's, shown, and waits for the first readout.
+    // Starts the panel with these settings besides the rig link's, shown, and waits until the link carried
+    // the first readout and power reading.
     void Start(const std::string& settings = "");
     // Closes the window and runs its shutdown.
     void Finish();
