@@ -48,13 +48,6 @@ public:
     explicit TForm1(TForm1Dependencies dependencies, QWidget* parent = nullptr);
     ~TForm1() override;
 
-    RigSettings& Settings() { return settings_; }
-    // nullptr when start-up stopped before creating it.
-    TOmniRigX* RigLink() { return rig_.get(); }
-    TForm2& Form2() { return *form2_; }
-    QWidget& ClientArea() { return *client_; }
-    QMenu& PopupMenu1() { return *popupMenu1_; }
-
 protected:
     void paintEvent(QPaintEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;

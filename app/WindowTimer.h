@@ -63,7 +63,6 @@ public:
     WindowTimer(const WindowTimer&) = delete;
     WindowTimer& operator=(const WindowTimer&) = delete;
 
-    int Interval() const { return interval_; }
     void SetInterval(int ms);
 
 private:

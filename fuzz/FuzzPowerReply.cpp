@@ -1,15 +1,17 @@
 // The power logic under arbitrary settings and arbitrary CustomReply bytes, interleaved with power-button
 // clicks. Checks that a reading is shown in the hint, that a set command is the set header, the wattage
-// zero-padded to the width of the last reading, and the terminator, and that replies of other rigs change
-// nothing.
+// zero-padded to the width of the last reading (as the hint showed it), and the terminator, and that replies
+// of other rigs change nothing.
 #include "power/TxPower.h"
 #include "settings/IntegerText.h"
 #include "tests/support/TestRigServer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <fuzzer/FuzzedDataProvider.h>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -39,14 +41,22 @@ tarvex::RigSettings MakeSettings(FuzzedDataProvider& input) {
     return settings;
 }
 
-void CheckSetCommand(const tarvex::RigSettings& settings, const std::string& width, const std::string& value,
-                     const tarvex::test::TestRigServer& rig) {
+// The set header, the wattage zero-padded to the width of the reading, and the terminator; with the reading
+// unknown, padded to any width.
+void CheckSetCommand(const tarvex::RigSettings& settings, const std::optional<std::string>& reading,
+                     const std::string& value, const tarvex::test::TestRigServer& rig) {
+    if (rig.sentCommands.empty() || rig.sentCommands.back().replyLength != settings.StrLen)
+        std::abort();
+    const tarvex::VariantArray* array = rig.sentCommands.back().command.Array();
+    const std::string sent = array ? std::string(array->data.begin(), array->data.end()) : std::string();
     std::string padded = value;
-    if (padded.size() < width.size())
-        padded.insert(0, width.size() - padded.size(), '0');
-    const RigVariant expected = RigVariant::ByteArray(settings.SetHeader + padded + settings.Terminator);
+    const std::size_t width =
+        reading ? reading->size()
+                : sent.size() - std::min(sent.size(), settings.SetHeader.size() + settings.Terminator.size());
+    if (padded.size() < width)
+        padded.insert(0, width - padded.size(), '0');
     // A set announces no answer.
-    if (rig.sentCommands.empty() || !(rig.sentCommands.back().command == expected) ||
+    if (sent != settings.SetHeader + padded + settings.Terminator ||
         rig.sentCommands.back().replyLength != tarvex::TxPower::NoAnswerLength ||
         !(rig.sentCommands.back().replyEnd == RigVariant::ByteArray(tarvex::TxPower::NoAnswerEnd)))
         std::abort();
@@ -63,18 +73,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tarvex::TOmniRigX rigLink(rig);
     rigLink.Connect();
 
+    // The last reading as the hint shows it; unknown after a reading that could not be drawn.
+    std::optional<std::string> reading = "";
     while (input.remaining_bytes() > 0) {
         if (input.ConsumeIntegralInRange(0, 3) == 0) {
             const int button = input.ConsumeIntegralInRange(1, tarvex::PowerButtonValues::Count);
-            const std::string width = power.TxPWRValue();
             const std::size_t sentBefore = rig->sentCommands.size();
             power.PowerButtonClick(rigLink, button);
-            if (width.empty()) {
+            const bool sent = rig->sentCommands.size() != sentBefore;
+            if (reading && reading->empty()) {
                 // Nothing is set before the first reading.
-                if (rig->sentCommands.size() != sentBefore)
+                if (sent)
                     std::abort();
-            } else {
-                CheckSetCommand(settings, width, settings.PButton[button], *rig);
+            } else if (reading || sent) {
+                CheckSetCommand(settings, reading, settings.PButton[button], *rig);
                 if (panel.delayInterval != tarvex::TxPower::ReadBackDelayMs)
                     std::abort();
             }
@@ -83,7 +95,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::int32_t rigNumber = input.ConsumeBool() ? 1 : input.ConsumeIntegral<std::int32_t>();
         const RigVariant command = RigVariant::ByteArray(input.ConsumeRandomLengthString(16));
         const RigVariant reply = RigVariant::ByteArray(input.ConsumeRandomLengthString(16));
-        const std::string valueBefore = power.TxPWRValue();
         const std::string hintBefore = panel.hint;
         const int delayBefore = panel.delayInterval;
         try {
@@ -92,14 +103,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             // A reading or a button that is not a whole number: the reading is kept, the hint is not.
             if (rigNumber != 1 || panel.hint != hintBefore)
                 std::abort();
+            reading.reset();
             continue;
         }
-        const bool untouched = power.TxPWRValue() == valueBefore && panel.hint == hintBefore &&
-                               panel.delayInterval == delayBefore;
-        if (rigNumber != 1 && !untouched)
+        if (rigNumber != 1 && (panel.hint != hintBefore || panel.delayInterval != delayBefore))
             std::abort();
-        if (power.TxPWRValue() != valueBefore && panel.hint != power.TxPWRValue() + " W")
-            std::abort();
+        if (panel.hint != hintBefore) {
+            if (!panel.hint.ends_with(" W"))
+                std::abort();
+            reading = panel.hint.substr(0, panel.hint.size() - 2);
+        }
     }
     return 0;
 }

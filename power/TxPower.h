@@ -60,8 +60,6 @@ public:
     // CustomValidTimer's handler.
     void OnCustomValidTimer();
 
-    const std::string& TxPWRValue() const { return txPWRValue_; }
-
 private:
     std::string QueryText() const;
     void SendCommand(TOmniRigX& rigLink, const std::string& text, std::int32_t replyLength,

@@ -66,10 +66,6 @@ std::shared_ptr<IOmniRigX> TOmniRigX::DefaultInterface() {
     return defaultInterface_;
 }
 
-std::shared_ptr<IRigEventSink> TOmniRigX::EventSink() const {
-    return sink_;
-}
-
 void TOmniRigX::DispatchEvent(std::int32_t dispId, const std::vector<RigVariant>& args) {
     switch (dispId) {
     case DISPID_VisibleChange:

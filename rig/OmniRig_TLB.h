@@ -43,9 +43,6 @@ public:
     // DefaultInterface().Rig1(), fetched afresh for each operation.
     std::shared_ptr<IRigX> Rig1() { return DefaultInterface()->Rig1(); }
 
-    // The sink the server raises events on; it outlives the wrapper as long as the server holds it.
-    std::shared_ptr<IRigEventSink> EventSink() const;
-
     TNotifyEvent OnVisibleChange;
     TRigNumberEvent OnRigTypeChange;
     TRigNumberEvent OnStatusChange;

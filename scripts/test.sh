@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
 # Runs every test: sets up what is missing, builds with warnings as errors, runs the unit, UI,
 # integration and fault-injection tests, then builds and runs them all again with AddressSanitizer and
-# UBSan, fuzzes every fuzz target briefly, and runs the Windows suite under Wine.
+# UBSan, builds the benchmarks, fuzzes every fuzz target briefly, and runs the Windows suite under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/ensure-packages.sh $(cat scripts/packages.txt)
 
-# Some tests open real windows; give them a display when there is none.
-run() { if [ -z "${DISPLAY:-}" ]; then xvfb-run -a -s "-screen 0 1280x1024x24" "$@"; else "$@"; fi; }
+# A test that cannot set up what it needs fails instead of skipping. Tests that need a display start their
+# own Xvfb.
+export CI="${CI:-true}"
 
-run cmake --workflow --preset default
-run cmake --workflow --preset sanitize
+cmake --workflow --preset default
+cmake --workflow --preset sanitize
+
+# The benchmarks are built, not run (scripts/bench.sh runs them), so that they cannot break unnoticed.
+cmake -S bench -B build-bench >/dev/null
+cmake --build build-bench -j2
 
 # A short run of every fuzz target (libFuzzer, ASan+UBSan); longer runs: scripts/fuzz.sh SECONDS.
 scripts/fuzz.sh 15

@@ -8,7 +8,9 @@
 namespace tarvex::test {
 
 // A small tmpfs mounted for one test, so that a full disk and a read-only directory are real even for root,
-// whom permission bits do not stop. Mounting needs root (or CAP_SYS_ADMIN); Mounted() says whether it worked.
+// whom permission bits do not stop. The first one moves the test program into a mount namespace of its own
+// (inside a user namespace where it lacks the right to mount), so that it needs no privileges and nothing it
+// mounts outlives it. Mounted() says whether that worked.
 class ScratchMount {
 public:
     ScratchMount(const std::filesystem::path& where, std::size_t bytes);
@@ -39,8 +41,5 @@ private:
     rlimit saved_{};
     struct sigaction savedAction_ {};
 };
-
-std::string ReadBytes(const std::filesystem::path& file);
-void WriteBytes(const std::filesystem::path& file, const std::string& bytes);
 
 } // namespace tarvex::test

@@ -3,6 +3,7 @@
 // by name; a strange file must load without a crash or a stall and survive a save.
 #include "settings/SettingsStore.h"
 #include "tests/fault/FaultFixtures.h"
+#include "tests/support/Files.h"
 
 #include <filesystem>
 #include <functional>
@@ -64,11 +65,11 @@ protected:
         if (kind == DiskFull::Tmpfs) {
             if (!MountScratch(64 * 1024))
                 return {};
-            WriteBytes(file, OperatorFile);
+            WriteFile(file, OperatorFile);
             mount->FillLeaving(100);
             return [this] { fs::remove(directory / "filler"); };
         }
-        WriteBytes(file, OperatorFile);
+        WriteFile(file, OperatorFile);
         auto limit = std::make_shared<FileSizeLimit>(OperatorFile.size());
         return [limit]() mutable { limit.reset(); };
     }
@@ -82,27 +83,26 @@ protected:
         } catch (const SettingsWriteError& error) {
             EXPECT_EQ(error.what(), "Unable to write to " + file.string());
         }
-        EXPECT_EQ(ReadBytes(file), before) << "the old file was changed";
+        EXPECT_EQ(ReadFile(file), before) << "the old file was changed";
         EXPECT_FALSE(fs::exists(fs::path(file.string() + ".tmp"))) << "a half-written file was left";
     }
 
-    // A strange line must be understood with the rest of the file, or the file refused as a whole: never a
-    // load that stops at it and a save that drops what came after it.
-    void ExpectUnderstoodOrRefusedWhole(const std::string& setHeaderLine) const {
-        const std::string before = "; my rig\n[PowerCMD]\n" + setHeaderLine +
-                                   "\nGetHeader=PC\nTerminator=;\nStrLen=12\n[Logger]\nCall=OK1ABC\n";
-        WriteBytes(file, before);
+    static std::string FileWith(const std::string& setHeaderLine) {
+        return "; my rig\n[PowerCMD]\n" + setHeaderLine +
+               "\nGetHeader=PC\nTerminator=;\nStrLen=12\n[Logger]\nCall=OK1ABC\n";
+    }
+
+    // A strange line is read with the rest of the file, and a save keeps the file loading the same and
+    // another program's section with it: never a load that stops at the line, a save that drops what came
+    // after it, or a save refused.
+    void ExpectLoadedAndSavedWhole(const std::string& setHeaderLine) const {
+        WriteFile(file, FileWith(setHeaderLine));
         const Loaded loaded = Load();
-        try {
-            Save(loaded);
-        } catch (const SettingsWriteError&) {
-            EXPECT_EQ(ReadBytes(file), before) << "a refused file was changed";
-            return;
-        }
         EXPECT_EQ(loaded.settings.StrLen, 12) << "a key after the strange line was not read";
         EXPECT_LE(loaded.settings.SetHeader.size(), 2047u);
+        Save(loaded);
         EXPECT_EQ(Load(), loaded);
-        EXPECT_NE(ReadBytes(file).find("[Logger]\nCall=OK1ABC"), std::string::npos)
+        EXPECT_NE(ReadFile(file).find("[Logger]\nCall=OK1ABC"), std::string::npos)
             << "the save dropped another program's section";
     }
 
@@ -112,13 +112,14 @@ protected:
 };
 
 TEST_F(SettingsFaultTest, AFullDiskRefusesTheSaveKeepsTheOldFileAndTheNextSaveWorks) {
+    bool tmpfsMissing = false;
     for (const DiskFull kind : {DiskFull::Tmpfs, DiskFull::FileSizeLimit}) {
         SCOPED_TRACE(kind == DiskFull::Tmpfs ? "tmpfs with no room left" : "file size limit");
         TearDown();
         SetUp();
         const std::function<void()> end = FillDisk(kind);
         if (!end) {
-            std::cout << "no tmpfs can be mounted here; that case is not run\n";
+            tmpfsMissing = true;
             continue;
         }
         ExpectSaveRefusedWithTheFileKept(OperatorFile);
@@ -128,18 +129,23 @@ TEST_F(SettingsFaultTest, AFullDiskRefusesTheSaveKeepsTheOldFileAndTheNextSaveWo
         changed.settings.SetHeader = "EX048";
         Save(changed);
         EXPECT_EQ(Load(), changed);
-        EXPECT_NE(ReadBytes(file).find("[Logger]\nCall=OK1ABC"), std::string::npos);
+        EXPECT_NE(ReadFile(file).find("[Logger]\nCall=OK1ABC"), std::string::npos);
     }
+    if (tmpfsMissing)
+        GTEST_SKIP()
+            << "no tmpfs can be mounted here, not even in a user namespace: the full tmpfs was not tried";
 }
 
 TEST_F(SettingsFaultTest, AReadOnlyDirectoryStillLoadsAndRefusesTheSaveByName) {
     if (MountScratch(64 * 1024)) {
-        WriteBytes(file, OperatorFile);
+        WriteFile(file, OperatorFile);
         ASSERT_TRUE(mount->MakeReadOnly());
     } else if (geteuid() == 0) {
-        GTEST_SKIP() << "permission bits do not stop root, and no tmpfs can be mounted here";
+        GTEST_SKIP()
+            << "permission bits do not stop root, and no tmpfs can be mounted here, not even in a user "
+               "namespace";
     } else {
-        WriteBytes(file, OperatorFile);
+        WriteFile(file, OperatorFile);
         fs::permissions(directory, fs::perms::owner_read | fs::perms::owner_exec);
     }
     EXPECT_EQ(Load().settings.StrLen, 12);
@@ -161,14 +167,18 @@ TEST_F(SettingsFaultTest, BinaryAndHugeValuesLoadAndSurviveASave) {
     };
     for (const auto& [name, line] : cases) {
         SCOPED_TRACE(name);
-        ExpectUnderstoodOrRefusedWhole(line);
+        ExpectLoadedAndSavedWhole(line);
     }
 }
 
-TEST_F(SettingsFaultTest, AZeroByteNeitherHidesNorDropsTheRestOfTheFile) {
-    ExpectUnderstoodOrRefusedWhole(std::string("SetHeader=EX0\0"
-                                               "48",
-                                               16));
+// What follows a zero byte cannot be kept by a save, so the file is refused whole and left as it is.
+TEST_F(SettingsFaultTest, AFileWithAZeroByteIsLeftUntouched) {
+    const std::string before = FileWith(std::string("SetHeader=EX0\0"
+                                                    "48",
+                                                    16));
+    WriteFile(file, before);
+    EXPECT_THROW(Save(Load()), SettingsWriteError);
+    EXPECT_EQ(ReadFile(file), before) << "a refused file was changed";
 }
 
 } // namespace

@@ -58,6 +58,10 @@ public:
     void FailAtCall(std::size_t index);
 
     std::size_t SubscriberCount() const { return sinks_.size(); }
+    // The sink of the latest subscription still held; nullptr when there is none.
+    std::shared_ptr<IRigEventSink> LatestSink() const {
+        return sinks_.empty() ? nullptr : sinks_.rbegin()->second;
+    }
 
     // Raising events on every subscribed sink. Each returns false when a handler raised.
     bool Raise(std::int32_t dispId, const DispatchArguments& arguments);

@@ -16,13 +16,17 @@ namespace {
 // The sink's own COM manners, called directly; events through a server are in OmniRigComTest.
 class ComEventSinkTest : public ::testing::Test {
 protected:
-    ComEventSinkTest() { sink_.Attach(ComEventSink::Create(link_.EventSink())); }
+    ComEventSinkTest() {
+        link_.Connect();
+        sink_.Attach(ComEventSink::Create(server_->LatestSink()));
+    }
 
     HRESULT Invoke(DISPID dispId, DISPPARAMS& params, REFIID iid = IID_NULL) {
         return sink_->Invoke(dispId, iid, 0, DISPATCH_METHOD, &params, nullptr, &exception_, &argumentError_);
     }
 
-    TOmniRigX link_{std::make_shared<test::TestRigServer>()};
+    std::shared_ptr<test::TestRigServer> server_ = std::make_shared<test::TestRigServer>();
+    TOmniRigX link_{server_};
     ComPtr<IDispatch> sink_;
     EXCEPINFO exception_{};
     UINT argumentError_ = 99;

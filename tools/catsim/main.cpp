@@ -139,6 +139,7 @@ int ListenOn(const std::string& path) {
     return listener;
 }
 
+// A lost write would leave the other side waiting for an answer that never comes: stop and say why.
 void WriteAll(int fd, const std::string& bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -146,7 +147,7 @@ void WriteAll(int fd, const std::string& bytes) {
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
-            return;
+            Fail("write failed");
         done += static_cast<std::size_t>(written);
     }
 }

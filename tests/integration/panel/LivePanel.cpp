@@ -1,14 +1,12 @@
 #include "tests/integration/panel/LivePanel.h"
 
 #include <QLabel>
+#include <QProgressBar>
 #include <QTest>
-#include <cstdlib>
 
 namespace tarvex::test {
 
 void LivePanelTest::SetUp() {
-    if (std::getenv("DISPLAY") == nullptr)
-        GTEST_SKIP() << "needs a display (the test command provides one with xvfb-run)";
     radio.emplace();
 }
 
@@ -20,7 +18,10 @@ void LivePanelTest::Start(const std::string& settings) {
     form = std::make_unique<TForm1>(TForm1Dependencies{settingsFile.Path()});
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    ASSERT_TRUE(WaitUntil([&] { return Text("Label2") != "2F.req.nA"; })) << "no readout from the radio";
+    // The power reading is the first answer that surely came over the link: the readout may show before it.
+    ASSERT_TRUE(WaitUntil([&] { return Get<QProgressBar>("ProgressBar1").toolTip().endsWith(" W"); }))
+        << "no power reading from the radio";
+    ASSERT_NE(Text("Label2"), "2F.req.nA") << "no readout from the radio";
 }
 
 void LivePanelTest::Finish() {

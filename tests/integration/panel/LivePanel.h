@@ -11,8 +11,13 @@
 
 namespace tarvex::test {
 
+// Power buttons spread from 5 to 100 W, as a settings-file section.
+inline const std::string ButtonWattages =
+    "[PowerButtons]\nPButton1=5\nPButton2=10\nPButton3=20\nPButton4=40\n"
+    "PButton5=60\nPButton6=80\nPButton7=100\n";
+
 // The program's main window on a real display, linked through a real rigctld to the simulated radio, with
-// a settings file of its own. Tests skip when there is no display.
+// a settings file of its own. Without a display the test program starts one of its own.
 class LivePanelTest : public ::testing::Test {
 protected:
     std::optional<SimulatedRadio> radio;
@@ -21,7 +26,8 @@ protected:
     std::unique_ptr<TForm1> form;
 
     void SetUp() override;
-    // Starts the panel with these settings besides the rig link's, shown, and waits for the first readout.
+    // Starts the panel with these settings besides the rig link's, shown, and waits until the link carried
+    // the first readout and power reading.
     void Start(const std::string& settings = "");
     // Closes the window and runs its shutdown.
     void Finish();

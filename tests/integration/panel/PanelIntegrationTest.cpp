@@ -47,7 +47,7 @@ TEST_F(LivePanelTest, DragsByItsBackgroundAndWritesPositionAndOnTopOnExit) {
     ASSERT_NO_FATAL_FAILURE(Start("[Position]\nLeft=300\nTop=260\nOnTop=0\n"));
     ASSERT_EQ(form->pos(), QPoint(300, 260));
 
-    QWidget& client = form->ClientArea();
+    QWidget& client = Get<QWidget>("ClientArea");
     const QPoint bare(150, 27);
     QTest::mousePress(&client, Qt::LeftButton, {}, bare);
     QTest::mouseMove(&client, bare + QPoint(40, 25));
@@ -55,8 +55,8 @@ TEST_F(LivePanelTest, DragsByItsBackgroundAndWritesPositionAndOnTopOnExit) {
     ASSERT_TRUE(WaitUntil([&] { return form->pos() == QPoint(340, 285); }))
         << form->pos().x() << "," << form->pos().y();
 
-    Find<QAction>(form->PopupMenu1(), "OnTop1").trigger();
-    Find<QAction>(form->PopupMenu1(), "close1").trigger();
+    Find<QAction>(Get<QMenu>("PopupMenu1"), "OnTop1").trigger();
+    Find<QAction>(Get<QMenu>("PopupMenu1"), "close1").trigger();
     Finish();
     EXPECT_EQ(settingsFile.Value("Position", "Left"), "340");
     EXPECT_EQ(settingsFile.Value("Position", "Top"), "285");
@@ -83,7 +83,7 @@ TEST_F(LivePanelTest, NamesTheRigctldAddressWhenNothingAnswersThere) {
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_TRUE(boxes.Boxes()[0].text.startsWith("rigctld is not reachable at 127.0.0.1:"))
         << boxes.Boxes()[0].text.toStdString();
-    EXPECT_EQ(Find<QAction>(form->PopupMenu1(), "OmniRigsettings1").text(), "rigctld settings");
+    EXPECT_EQ(Find<QAction>(Get<QMenu>("PopupMenu1"), "OmniRigsettings1").text(), "rigctld settings");
     radio->Dial('A', 3573000);
     EXPECT_TRUE(WaitUntil([&] { return Text("Label2") == " 3.573.00"; }));
     Finish();
@@ -108,7 +108,7 @@ TEST_F(LivePanelTest, RigctldSettingsMoveTheLinkAndAreSavedOnExit) {
         dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
     });
     answerDialog.start(20);
-    QAction& item = Find<QAction>(form->PopupMenu1(), "OmniRigsettings1");
+    QAction& item = Find<QAction>(Get<QMenu>("PopupMenu1"), "OmniRigsettings1");
     EXPECT_EQ(item.text(), "rigctld settings");
     item.trigger();
 

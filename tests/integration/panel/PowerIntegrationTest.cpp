@@ -11,9 +11,6 @@ namespace {
 
 using ::testing::IsEmpty;
 
-const std::string ButtonWattages = "[PowerButtons]\nPButton1=5\nPButton2=10\nPButton3=20\nPButton4="
-                                   "40\nPButton5=60\nPButton6=80\nPButton7=100\n";
-
 long Queries(const SimulatedRadio& radio) {
     const auto trace = radio.TraceCommands();
     return std::count(trace.begin(), trace.end(), "EX048;");

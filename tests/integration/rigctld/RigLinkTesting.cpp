@@ -1,5 +1,7 @@
 #include "tests/integration/rigctld/RigLinkTesting.h"
 
+#include <QCoreApplication>
+
 namespace tarvex::test {
 
 void EnsureApplication() {
@@ -8,18 +10,6 @@ void EnsureApplication() {
     static char* argv[] = {name, nullptr};
     if (!QCoreApplication::instance())
         new QCoreApplication(argc, argv); // lives as long as the process
-}
-
-EventLoopGapMeter::EventLoopGapMeter() {
-    timer_.setInterval(10);
-    QObject::connect(&timer_, &QTimer::timeout,
-                     [this] { longest_ = std::max(longest_, sinceTick_.restart()); });
-    timer_.start();
-    sinceTick_.start();
-}
-
-void EventLoopGapMeter::Restart() {
-    sinceTick_.restart();
 }
 
 void RecordedEvents::AttachTo(TOmniRigX& rigLink) {

@@ -86,7 +86,7 @@ TEST_P(RigctldCacheTest, ACacheLongerThanHalfThePollIsLoweredToThat) {
     ASSERT_TRUE(WaitUntil([&] { return rigLink->Rig1()->FreqA() != 0; }));
     std::string seen;
     EXPECT_TRUE(WaitUntil(
-        [&] { return (seen = other.Ask("+\\get_cache", "Timeout (msecs)")) == GetParam().after; }, 3000))
+        [&] { return (seen = other.Ask("+\\get_cache", "Timeout (msecs)")) == GetParam().after; }, 3000ms))
         << "cache timeout " << seen;
 }
 
@@ -145,11 +145,11 @@ TEST_F(RigctldPollTest, ModeAndSplitChangedAtTheRadioAreRead) {
     catsim.write("mode A 3\n");
     ASSERT_TRUE(catsim.waitForReadyRead(3000));
     EXPECT_EQ(catsim.readAll().trimmed(), "ok");
-    ASSERT_TRUE(WaitUntil([&] { return rigLink->Rig1()->Mode() != usb; }, 5000))
+    ASSERT_TRUE(WaitUntil([&] { return rigLink->Rig1()->Mode() != usb; }, 5000ms))
         << "the mode change was not read";
 
     radio.SetSplit(true);
-    ASSERT_TRUE(WaitUntil([&] { return rigLink->Rig1()->Split() == PM_SPLITON; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return rigLink->Rig1()->Split() == PM_SPLITON; }, 5000ms));
 }
 
 } // namespace

@@ -60,7 +60,7 @@ TEST_F(OwnRigctldTest, ReadsTheRadioOnADevicePathWithBlanksAndComesBackAfterAKil
                 const auto now = RigctldsOnPort(settings.Port);
                 return now.size() == 1 && now[0] != first[0];
             },
-            10000))
+            10000ms))
             << daemon.Problem();
         ASSERT_TRUE(daemon.WaitUntilListening(10000)) << daemon.Problem();
         radio->Dial('A', 14074000);

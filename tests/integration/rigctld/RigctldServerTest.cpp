@@ -36,7 +36,7 @@ protected:
         auto rigLink = std::make_unique<TOmniRigX>(provider_);
         events_.AttachTo(*rigLink);
         rigLink->Connect();
-        EXPECT_TRUE(WaitUntil([&] { return events_.statusChanges == 1; })) << "the link never came up";
+        EXPECT_TRUE(WaitUntil([&] { return events_.LinkUp(); })) << "the link never came up";
         return rigLink;
     }
 
@@ -63,7 +63,7 @@ TEST_F(RigctldServerTest, ChangesAtTheRadioReachEventsReadsAndTheReadout) {
     EXPECT_LT(dialToEventMs, 3000) << "expected within about two poll intervals";
     PanelUpdate update;
     RefreshPanel(*rigLink, RigSettings{}, update);
-    EXPECT_EQ(update.label2Text, FormatFrequency(7010000));
+    EXPECT_EQ(update.label2Text, " 7.010.00");
 
     // This model has no CAT command for the receiving VFO (rigctld keeps it itself), so split is what the
     // operator can change at the radio.
@@ -206,7 +206,8 @@ TEST_F(RigctldServerTest, LinkSurvivesRigctldRestartsAndSilentRadiosWithoutStall
         const std::int32_t freqBefore = rigLink->Rig1()->FreqA();
         fault.begin();
         meter.Restart();
-        ASSERT_TRUE(WaitUntil([&] { return events_.statusChanges == statusBefore + 1; }))
+        // rigctld may drop the link more than once on its own: what counts is where it ends.
+        ASSERT_TRUE(WaitUntil([&] { return events_.statusChanges > statusBefore && !events_.LinkUp(); }))
             << "link never went down";
         EXPECT_EQ(rigLink->Rig1()->FreqA(), freqBefore) << "last values are kept";
         try {
@@ -220,7 +221,8 @@ TEST_F(RigctldServerTest, LinkSurvivesRigctldRestartsAndSilentRadiosWithoutStall
         radio.Dial('A', hz);
         fault.end();
         meter.Restart();
-        ASSERT_TRUE(WaitUntil([&] { return events_.statusChanges == statusBefore + 2; }, 30000))
+        ASSERT_TRUE(
+            WaitUntil([&] { return events_.statusChanges >= statusBefore + 2 && events_.LinkUp(); }, 30s))
             << "link never came back";
         EXPECT_TRUE(WaitUntil([&] { return rigLink->Rig1()->FreqA() == hz; }));
         std::cout << fault.name << ": longest event-loop pause " << meter.LongestMs() << " ms\n";
@@ -231,10 +233,11 @@ TEST_F(RigctldServerTest, LinkSurvivesRigctldRestartsAndSilentRadiosWithoutStall
 TEST_F(RigctldServerTest, SlowRadioKeepsTheLinkUp) {
     SimulatedRadio radio;
     const auto rigLink = ConnectedRigLink(radio.LinkSettings(100));
+    const int statusBefore = events_.statusChanges;
     radio.SetReplyDelay(150);
     radio.Dial('B', 21074000);
     EXPECT_TRUE(WaitUntil([&] { return rigLink->Rig1()->FreqB() == 21074000; }));
-    EXPECT_EQ(events_.statusChanges, 1);
+    EXPECT_EQ(events_.statusChanges, statusBefore) << "the link went down";
 }
 
 TEST_F(RigctldServerTest, UnreachableRigctldIsReportedByItsAddress) {
@@ -259,7 +262,8 @@ TEST_F(RigctldServerTest, StartsWhenRigctldDropsTheFirstConnections) {
     const auto rigLink = ConnectedRigLink(settings);
     EXPECT_EQ(rigLink->Rig1()->FreqA(), 14074000);
     const auto lines = proxy.ClientLines();
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "+\\chk_vfo"), 3);
+    // Two dropped by the proxy, then the one that stayed; rigctld may drop one more by itself.
+    EXPECT_GE(std::count(lines.begin(), lines.end(), "+\\chk_vfo"), 3);
 }
 
 TEST_F(RigctldServerTest, ReconnectMovesTheLinkToNewSettings) {
@@ -274,8 +278,9 @@ TEST_F(RigctldServerTest, ReconnectMovesTheLinkToNewSettings) {
 
     provider_->Reconnect(second.LinkSettings(100));
     EXPECT_EQ(provider_->Settings().Port, second.Port());
-    ASSERT_TRUE(WaitUntil([&] { return events_.statusChanges == 3; })) << "expected down, then up";
-    EXPECT_EQ(rigLink->Rig1()->FreqA(), 3573000);
+    ASSERT_TRUE(WaitUntil([&] { return events_.statusChanges >= 3 && events_.LinkUp(); }))
+        << "expected down, then up";
+    EXPECT_TRUE(WaitUntil([&] { return rigLink->Rig1()->FreqA() == 3573000; }));
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 #include "app/Unit1.h"
 #include "rig/ParamCodes.h"
-#include "settings/dialog/Unit2.h"
 #include "tests/ui/mainwindow/PanelTestSupport.h"
 
 #include <QAction>
@@ -52,7 +51,8 @@ protected:
 
     template <typename Control> Control& Get(const char* name) { return Find<Control>(*form, name); }
     QLabel& Label(const char* name) { return Get<QLabel>(name); }
-    QAction& MenuItem(const char* name) { return Find<QAction>(form->PopupMenu1(), name); }
+    QMenu& Menu() { return Get<QMenu>("PopupMenu1"); }
+    QAction& MenuItem(const char* name) { return Find<QAction>(Menu(), name); }
     void Click(const char* name) { QTest::mouseClick(&Get<QWidget>(name), Qt::LeftButton); }
     std::vector<std::string> Writes() const {
         std::vector<std::string> writes;
@@ -145,8 +145,8 @@ TEST_F(MainWindowTest, IsABorderlessBlackStripInsideAThinFrame) {
     EXPECT_EQ(form->windowTitle(), "Rig1");
     EXPECT_EQ(QApplication::applicationDisplayName(), "Tarvex");
     EXPECT_FALSE(form->windowIcon().isNull());
-    EXPECT_EQ(form->ClientArea().size(), QSize(281, 73));
-    EXPECT_EQ(form->ClientArea().pos(), QPoint(TForm1::FrameWidth, TForm1::FrameWidth));
+    EXPECT_EQ(Get<QWidget>("ClientArea").size(), QSize(281, 73));
+    EXPECT_EQ(Get<QWidget>("ClientArea").pos(), QPoint(TForm1::FrameWidth, TForm1::FrameWidth));
     EXPECT_EQ(form->size(), QSize(281 + 2 * TForm1::FrameWidth, 73 + 2 * TForm1::FrameWidth));
 
     // The frame is raised: lighter on the top and left edges than on the bottom and right ones.
@@ -155,7 +155,7 @@ TEST_F(MainWindowTest, IsABorderlessBlackStripInsideAThinFrame) {
               qGray(image.pixel(image.width() / 2, image.height() - 1)));
     EXPECT_EQ(image.pixelColor(TForm1::FrameWidth + 150, TForm1::FrameWidth + 27), Black); // bare background
 
-    const auto items = form->PopupMenu1().actions();
+    const auto items = Menu().actions();
     ASSERT_EQ(items.size(), 4);
     EXPECT_EQ(items[0]->text(), "Always on top");
     EXPECT_EQ(items[1]->text(), "OmniRig settings");
@@ -167,20 +167,21 @@ TEST_F(MainWindowTest, IsABorderlessBlackStripInsideAThinFrame) {
 // --- Start-up and shutdown ---
 
 TEST_F(MainWindowTest, StartUpConnectsOnceArmsThePowerPollAndCreatesTheHiddenSettingsDialog) {
+    // Started before the window arms its timers: the delay measured can only come out longer.
+    QElapsedTimer clock;
+    clock.start();
     Start();
     EXPECT_THAT(server->providerCalls,
                 ElementsAre("GetActiveObject", "CreateInstance", "Advise", "QueryEngine"));
     EXPECT_EQ(server->SubscriberCount(), 1u);
-    EXPECT_FALSE(form->Form2().isVisible());
+    EXPECT_FALSE(Get<QWidget>("Form2").isVisible());
     EXPECT_THAT(server->calls, IsEmpty()); // nothing refreshes the panel before the first rig event
     EXPECT_EQ(Label("Label2").text(), "2F.req.nA");
     EXPECT_EQ(form->pos(), QPoint(500, 200)); // no file: the defaults
 
     // The first power query goes out after about 300 ms: "EX048;" with answer length 9, ending in ";".
-    QElapsedTimer clock;
-    clock.start();
     ASSERT_TRUE(WaitUntil([&] { return !server->sentCommands.empty(); }));
-    EXPECT_GE(clock.elapsed(), 200);
+    EXPECT_GE(clock.elapsed(), 290);
     EXPECT_EQ(RigVariant::ByteArray("EX048;"), server->sentCommands[0].command);
     EXPECT_EQ(server->sentCommands[0].replyLength, 9);
 
@@ -212,7 +213,7 @@ TEST_F(MainWindowTest, WithoutAServerItSaysSoQuitsAndStillWritesTheSettings) {
     EXPECT_EQ(boxes.Boxes()[0].text, "OmniRig is not installed");
     EXPECT_EQ(boxes.Boxes()[0].title, "Tarvex");
     EXPECT_EQ(boxes.Boxes()[0].icon, QMessageBox::NoIcon);
-    EXPECT_FALSE(form->Form2().isVisible()); // start-up went on to its end
+    EXPECT_FALSE(Get<QWidget>("Form2").isVisible()); // start-up went on to its end
 
     // The quit was queued: the message loop ends as soon as it runs.
     form->show();
@@ -245,7 +246,6 @@ TEST_F(MainWindowTest, ALoadErrorLeavesTheWindowAtItsDesignPlaceWithoutARigLink)
     EXPECT_EQ(form->pos(), TForm1::DesignPosition);
     EXPECT_FALSE(MenuItem("OnTop1").isChecked());
     EXPECT_FALSE(form->windowFlags() & Qt::WindowStaysOnTopHint);
-    EXPECT_EQ(form->RigLink(), nullptr);
     EXPECT_THAT(server->providerCalls, IsEmpty());
 
     // No power poll runs, and what needs the rig says why it cannot act.
@@ -255,8 +255,9 @@ TEST_F(MainWindowTest, ALoadErrorLeavesTheWindowAtItsDesignPlaceWithoutARigLink)
     Click("Button8");
     MenuItem("OmniRigsettings1").trigger();
     EXPECT_THAT(boxes.Texts(),
-                ElementsAre("'abc' is not a valid integer value.", QString(TForm1::NoRigLinkMessage) + ".",
-                            QString(TForm1::NoRigLinkMessage) + "."));
+                ElementsAre("'abc' is not a valid integer value.",
+                            "There is no rig link: the settings could not be loaded at start-up.",
+                            "There is no rig link: the settings could not be loaded at start-up."));
 
     // Shutdown does not replace what the load could not read.
     Finish();
@@ -281,12 +282,12 @@ TEST_F(MainWindowTest, ASaveErrorIsShownAndShutdownGoesOn) {
 // --- Readout ---
 
 TEST_F(MainWindowTest, ARigEventPutsTheReadoutOnTheControls) {
+    settingsFile.Write("[PowerButtons]\nPButton7=90\n");
     Start();
     server->freqA = 14074000;
     server->freqB = 14075500;
     server->vfo = PM_VFOAB;
     server->split = PM_SPLITON;
-    form->Settings().PButton[7] = "90";
     ASSERT_TRUE(server->RaiseParamsChange(1, 0));
 
     EXPECT_EQ(Label("Label2").text(), "14.074.00");
@@ -445,10 +446,9 @@ TEST_F(MainWindowTest, PowerButtonsSetThePowerOnceAReadingCameAndTheBarFollows) 
     EXPECT_EQ(bar.value(), 700); // 50 W with every button at 100 W
     EXPECT_EQ(bar.toolTip(), "050 W");
 
-    form->Settings().PButton[1] = "5";
     Click("Button1");
     ASSERT_FALSE(server->sentCommands.empty());
-    EXPECT_EQ(server->sentCommands.back().command, RigVariant::ByteArray("EX048005;"));
+    EXPECT_EQ(server->sentCommands.back().command, RigVariant::ByteArray("EX048100;"));
 }
 
 TEST_F(MainWindowTest, AnErrorFromAClickIsShownAndThePanelGoesOn) {
@@ -466,7 +466,7 @@ TEST_F(MainWindowTest, AnErrorFromAClickIsShownAndThePanelGoesOn) {
 
 TEST_F(MainWindowTest, DraggingTheBareBackgroundMovesTheWindowButDraggingALabelDoesNot) {
     ASSERT_NO_FATAL_FAILURE(StartShown());
-    QWidget& client = form->ClientArea();
+    QWidget& client = Get<QWidget>("ClientArea");
     const QPoint bare(150, 27);
     ASSERT_EQ(client.childAt(bare), nullptr);
     const QPoint start = form->pos();
@@ -503,17 +503,17 @@ TEST_F(MainWindowTest, MenuOpensTheServersDialogTheSettingsAndExits) {
     ASSERT_NO_FATAL_FAILURE(StartShown());
     QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(150, 27),
                                  form->mapToGlobal(QPoint(150, 27)));
-    QApplication::sendEvent(&form->ClientArea(), &rightClick);
-    EXPECT_TRUE(form->PopupMenu1().isVisible());
-    form->PopupMenu1().hide();
+    QApplication::sendEvent(&Get<QWidget>("ClientArea"), &rightClick);
+    EXPECT_TRUE(Menu().isVisible());
+    Menu().hide();
 
     MenuItem("OmniRigsettings1").trigger();
     EXPECT_EQ(server->dialogVisible, true);
 
     MenuItem("Settings1").trigger();
-    EXPECT_TRUE(form->Form2().isVisible());
+    EXPECT_TRUE(Get<QWidget>("Form2").isVisible());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr); // the panel is not blocked
-    form->Form2().hide();
+    Get<QWidget>("Form2").hide();
 
     MenuItem("close1").trigger();
     EXPECT_FALSE(form->isVisible());

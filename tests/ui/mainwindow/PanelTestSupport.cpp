@@ -1,14 +1,16 @@
 #include "tests/ui/mainwindow/PanelTestSupport.h"
 
 #include "app/TarvexApplication.h"
+#include "tests/support/Files.h"
+#include "tests/support/VirtualDisplay.h"
 
 #include <QApplication>
 #include <QPushButton>
-#include <QTest>
+#include <algorithm>
 #include <array>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 namespace tarvex::test {
@@ -19,17 +21,21 @@ namespace {
 class ApplicationEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        // Tests that need a real display skip without one, but the application object needs a platform.
+        // Tests that name no platform run on a real X display: the one given, or one of their own.
         if (!qEnvironmentVariableIsSet("DISPLAY") && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
+            display_.emplace();
         application_ = std::make_unique<TarvexApplication>(argc_, argv_.data());
     }
-    void TearDown() override { application_.reset(); }
+    void TearDown() override {
+        application_.reset();
+        display_.reset();
+    }
 
 private:
     int argc_ = 1;
     char name_[16] = "tarvex_tests";
     std::array<char*, 2> argv_{name_, nullptr};
+    std::optional<VirtualDisplay> display_;
     std::unique_ptr<TarvexApplication> application_;
 };
 
@@ -59,10 +65,12 @@ std::vector<QString> MessageBoxWatcher::Texts() const {
 }
 
 void MessageBoxWatcher::AnswerOpenBoxes() {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        auto* box = qobject_cast<QMessageBox*>(widget);
-        if (box == nullptr || !box->isVisible())
-            continue;
+    std::vector<QMessageBox*> open;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box != nullptr && box->isVisible())
+            open.push_back(box);
+    mostOpenAtOnce_ = std::max(mostOpenAtOnce_, static_cast<int>(open.size()));
+    for (QMessageBox* box : open) {
         boxes_.push_back({box->windowTitle(), box->text(), box->icon()});
         box->defaultButton() != nullptr ? box->defaultButton()->click() : box->accept();
     }
@@ -82,13 +90,11 @@ std::filesystem::path TempSettingsFile::Path() const {
 }
 
 void TempSettingsFile::Write(const std::string& contents) const {
-    std::ofstream(Path()) << contents;
+    WriteFile(Path(), contents);
 }
 
 std::string TempSettingsFile::Read() const {
-    std::ostringstream contents;
-    contents << std::ifstream(Path()).rdbuf();
-    return contents.str();
+    return ReadFile(Path());
 }
 
 std::optional<std::string> TempSettingsFile::Value(const std::string& section, const std::string& key) const {
@@ -111,10 +117,6 @@ RigServerFactory InMemoryServer(std::shared_ptr<TestRigServer> server) {
     return [server](const RigLinkSettings&, std::function<void()>) {
         return RigServer{server, "OmniRig is not installed", "OmniRig settings", {}};
     };
-}
-
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-    return QTest::qWaitFor(condition, static_cast<int>(timeout.count()));
 }
 
 QColor TextColour(const QWidget& widget) {

@@ -2,6 +2,7 @@
 
 #include "app/RigServer.h"
 #include "tests/support/TestRigServer.h"
+#include "tests/support/Wait.h"
 
 #include <QColor>
 #include <QMessageBox>
@@ -9,7 +10,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -20,8 +20,6 @@
 #include <vector>
 
 namespace tarvex::test {
-
-using namespace std::chrono_literals;
 
 // Answers every message box that opens while it lives with its default button, and keeps what it showed.
 class MessageBoxWatcher {
@@ -39,12 +37,15 @@ public:
 
     const std::vector<Box>& Boxes() const { return boxes_; }
     std::vector<QString> Texts() const;
+    // The most boxes seen open at the same time.
+    int MostOpenAtOnce() const { return mostOpenAtOnce_; }
 
 private:
     void AnswerOpenBoxes();
 
     QTimer poll_;
     std::vector<Box> boxes_;
+    int mostOpenAtOnce_ = 0;
 };
 
 // Shows a box as its text in test failure messages.
@@ -67,9 +68,6 @@ private:
 
 // A rig-server factory that always gives this in-memory server, named like the OmniRig one.
 RigServerFactory InMemoryServer(std::shared_ptr<TestRigServer> server);
-
-// Runs the event loop until the condition holds; false when it did not within the time.
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s);
 
 QColor TextColour(const QWidget& widget);
 QColor BackgroundColour(const QWidget& widget);

@@ -27,21 +27,22 @@ TEST_F(WindowTimerTest, SettingTheSameIntervalLeavesTheTimerUndisturbed) {
     WindowTimer timer(group, Recorder("t"));
     timer.SetInterval(400);
     QTest::qWait(250);
-    timer.SetInterval(400); // a restart would move the tick to about 650 ms
+    const qint64 setAgain = clock.elapsed();
+    timer.SetInterval(400); // a restart would move the tick to 400 ms from here at the earliest
     ASSERT_TRUE(WaitUntil([&] { return !ticks.empty(); }));
-    EXPECT_LT(ticks[0].second, 600);
+    EXPECT_LT(ticks[0].second, setAgain + 400);
 }
 
 TEST_F(WindowTimerTest, ADifferentIntervalRestartsAndZeroStops) {
     WindowTimer timer(group, Recorder("t"));
     timer.SetInterval(300);
     QTest::qWait(200);
+    const qint64 restarted = clock.elapsed();
     timer.SetInterval(301);
     ASSERT_TRUE(WaitUntil([&] { return !ticks.empty(); }));
-    EXPECT_GE(ticks[0].second, 480);
+    EXPECT_GE(ticks[0].second, restarted + 300);
 
     timer.SetInterval(0);
-    EXPECT_EQ(timer.Interval(), 0);
     QTest::qWait(700);
     EXPECT_EQ(ticks.size(), 1u);
 }

@@ -6,6 +6,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -54,9 +55,18 @@ protected:
     void ReadPower(const std::string& value) {
         power.AskTxPWR(link);
         Answer(settings.GetHeader + value + settings.Terminator);
-        ASSERT_EQ(power.TxPWRValue(), value);
+        ASSERT_THAT(panel.hints, ElementsAre(value + " W"));
         panel.Clear();
         server->sentCommands.clear();
+    }
+
+    // What a set of 5 W sends now: the reading it pads to shows in its width; nothing before a first reading.
+    std::optional<RigVariant> SentForFiveWatts() {
+        server->sentCommands.clear();
+        power.SetTxPWR(link, "5");
+        if (server->sentCommands.empty())
+            return std::nullopt;
+        return server->sentCommands.back().command;
     }
 
     void ExpectSent(const std::string& command) {
@@ -167,7 +177,7 @@ struct ReplyCase {
     const char* getHeader;
     std::int32_t rigNumber;
     const char* reply;
-    const char* value;
+    const char* setFiveWatts; // nullptr: no reading yet, nothing is sent
     std::vector<std::string> hints;
     std::vector<int> intervals;
 };
@@ -177,11 +187,11 @@ void PrintTo(const ReplyCase& replyCase, std::ostream* out) {
 }
 
 const ReplyCase ReplyCases[] = {
-    {"MatchingAnswer", "EX048", 1, "EX048050;", "050", {"050 W"}, {}},
-    {"ErrorAnswerAsksAgain", "EX048", 1, "?;", "", {}, {300}},
-    {"EmptyAnswerAsksAgain", "EX048", 1, "", "", {}, {300}},
-    {"EmptyHeaderMatchesNothing", "", 1, "050;", "", {}, {300}},
-    {"OtherRigIgnored", "EX048", 2, "EX048050;", "", {}, {}},
+    {"MatchingAnswer", "EX048", 1, "EX048050;", "EX048005;", {"050 W"}, {}},
+    {"ErrorAnswerAsksAgain", "EX048", 1, "?;", nullptr, {}, {300}},
+    {"EmptyAnswerAsksAgain", "EX048", 1, "", nullptr, {}, {300}},
+    {"EmptyHeaderMatchesNothing", "", 1, "050;", nullptr, {}, {300}},
+    {"OtherRigIgnored", "EX048", 2, "EX048050;", nullptr, {}, {}},
 };
 
 class RigCustomReplyTest : public TxPowerTest, public ::testing::WithParamInterface<ReplyCase> {};
@@ -190,9 +200,13 @@ TEST_P(RigCustomReplyTest, TakesTheValueAfterTheCommandText) {
     settings.GetHeader = GetParam().getHeader;
     power.AskTxPWR(link);
     Answer(GetParam().reply, GetParam().rigNumber);
-    EXPECT_EQ(power.TxPWRValue(), GetParam().value);
     EXPECT_THAT(panel.hints, ElementsAreArray(GetParam().hints));
     EXPECT_THAT(panel.intervals, ElementsAreArray(GetParam().intervals));
+    const auto sent = SentForFiveWatts();
+    if (GetParam().setFiveWatts == nullptr)
+        EXPECT_FALSE(sent.has_value());
+    else
+        EXPECT_EQ(sent, RigVariant::ByteArray(GetParam().setFiveWatts));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RigCustomReplyTest, ::testing::ValuesIn(ReplyCases));
@@ -210,9 +224,11 @@ TEST_F(TxPowerTest, ValueThatIsNoNumberIsKeptWithoutHintAndEndsTheHandler) {
     power.AskTxPWR(link);
     EXPECT_FALSE(Answer("EX048abc;"));
     EXPECT_THAT(server->handlerErrors, ElementsAre("'abc' is not a valid integer value"));
-    EXPECT_EQ(power.TxPWRValue(), "abc");
     EXPECT_THAT(panel.positions, IsEmpty());
     EXPECT_THAT(panel.hints, IsEmpty());
+    // Kept: the same answer again is no change, and a set pads to its width.
+    EXPECT_TRUE(Answer("EX048abc;"));
+    EXPECT_EQ(SentForFiveWatts(), RigVariant::ByteArray("EX048005;"));
 }
 
 TEST_F(TxPowerTest, BarFollowsTheReadingAndTheButtonValues) {

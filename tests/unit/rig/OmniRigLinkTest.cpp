@@ -206,7 +206,7 @@ TEST_F(OmniRigLinkTest, HandlerErrorLeavesTheSinkAndReachesTheServer) {
     TOmniRigX link(server);
     link.OnStatusChange = [](TOmniRigX&, std::int32_t) { throw RigError("handler failed"); };
     link.Connect();
-    const auto sink = link.EventSink();
+    const auto sink = server->LatestSink();
     EXPECT_THROW(sink->Invoke(DISPID_StatusChange, {{RigVariant(1)}, {}}), RigError);
     EXPECT_FALSE(server->RaiseStatusChange(1));
     EXPECT_THAT(server->handlerErrors, ElementsAre("handler failed"));
@@ -219,7 +219,7 @@ TEST_F(OmniRigLinkTest, SinkOutlivingTheLinkAcceptsEventsAndDispatchesNothing) {
         TOmniRigX link(server);
         AttachAll(link, received);
         link.Connect();
-        sink = link.EventSink();
+        sink = server->LatestSink();
     }
     EXPECT_EQ(server->SubscriberCount(), 0u);
     EXPECT_NO_THROW(sink->Invoke(DISPID_StatusChange, {{RigVariant(1)}, {}}));

@@ -1,10 +1,11 @@
 #include "settings/SettingsStore.h"
 
+#include "tests/support/Files.h"
+
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <random>
-#include <sstream>
 #include <string>
 
 namespace tarvex {
@@ -21,14 +22,8 @@ protected:
     }
     void TearDown() override { fs::remove_all(directory); }
 
-    void WriteFile(const std::string& text) const { std::ofstream(file, std::ios::binary) << text; }
-
-    std::string ReadFile() const {
-        std::ifstream stream(file, std::ios::binary);
-        std::ostringstream text;
-        text << stream.rdbuf();
-        return text.str();
-    }
+    void WriteFile(const std::string& text) const { test::WriteFile(file, text); }
+    std::string ReadFile() const { return test::ReadFile(file); }
 
     // The file's text with Windows line ends made plain.
     std::string ReadText() const {
