@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 root=$PWD
 build=$(realpath -m "${1:-build-windows}")
 
-scripts/ensure-packages.sh g++-mingw-w64-x86-64 wine wine64 googletest libsimpleini-dev
+scripts/ensure-packages.sh g++-mingw-w64-x86-64-posix wine wine64 libwine-dev mingw-w64-tools googletest libsimpleini-dev
 
 mkdir -p "$build"
 toolchain=$root/cmake/mingw-w64.cmake
