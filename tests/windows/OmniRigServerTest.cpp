@@ -6,7 +6,7 @@
 #include "rig/ParamCodes.h"
 #include "rig/RigError.h"
 #include "rig/com/OmniRigComProvider.h"
-#include "tests/windows/FakeOmniRigPipe.h"
+#include "tests/windows/FakeOmniRigProcess.h"
 
 #include <chrono>
 #include <functional>
@@ -20,58 +20,9 @@ namespace tarvex {
 namespace {
 
 using namespace std::chrono_literals;
+using test::Ask;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-
-std::wstring BesideThisProgram(const wchar_t* name) {
-    std::wstring path(MAX_PATH, L'\0');
-    path.resize(GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
-    return path.substr(0, path.find_last_of(L'\\') + 1) + name;
-}
-
-// Runs the fake server with an option and returns its exit code, or leaves it running (no option).
-DWORD RunServer(const std::wstring& option, bool wait) {
-    std::wstring commandLine = L"\"" + BesideThisProgram(L"FakeOmniRig.exe") + L"\" " + option;
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process))
-        return GetLastError();
-    DWORD exitCode = 0;
-    if (wait) {
-        WaitForSingleObject(process.hProcess, 30000);
-        GetExitCodeProcess(process.hProcess, &exitCode);
-    }
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return exitCode;
-}
-
-std::string Ask(const std::string& command) {
-    const auto answer = test::AskFakeOmniRig(command);
-    return answer ? *answer : "<no fake server answers>";
-}
-
-// Ends a running fake server and waits until its pipe is gone.
-void StopServer() {
-    if (!test::AskFakeOmniRig("quit", 200ms))
-        return;
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (test::AskFakeOmniRig("sinks", 100ms) && std::chrono::steady_clock::now() < deadline)
-        Sleep(50);
-}
-
-std::vector<std::string> Writes() {
-    std::vector<std::string> writes;
-    const std::string all = Ask("writes");
-    for (std::size_t start = 0; !all.empty() && start <= all.size();) {
-        const std::size_t end = std::min(all.find('\t', start), all.size());
-        writes.push_back(all.substr(start, end - start));
-        start = end + 1;
-    }
-    return writes;
-}
 
 std::string Text(const RigVariant& value) {
     const VariantArray* array = value.Array();
@@ -81,10 +32,10 @@ std::string Text(const RigVariant& value) {
 class OmniRigServerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        StopServer();
-        ASSERT_EQ(RunServer(L"/RegServer", true), 0u);
+        test::StopFakeOmniRig();
+        ASSERT_EQ(test::RunFakeOmniRig(L"/RegServer"), 0u);
     }
-    static void TearDownTestSuite() { StopServer(); }
+    static void TearDownTestSuite() { test::StopFakeOmniRig(); }
 
     OmniRigServerTest() {
         link_.OnParamsChange = [this](TOmniRigX&, std::int32_t rigNumber, std::int32_t) {
@@ -100,7 +51,7 @@ protected:
     }
     ~OmniRigServerTest() override {
         link_.Detach();
-        StopServer();
+        test::StopFakeOmniRig();
     }
 
     // Runs this thread's message loop, which delivers the server's events, until done() or 10 s.
@@ -128,9 +79,9 @@ protected:
 TEST_F(OmniRigServerTest, ConnectStartsTheServerOnDemandOrTakesTheRunningOne) {
     for (const bool running : {false, true}) {
         SCOPED_TRACE(running ? "server already running" : "server started on demand");
-        StopServer();
+        test::StopFakeOmniRig();
         if (running) {
-            RunServer(L"", false);
+            ASSERT_EQ(test::RunFakeOmniRig(L""), 0u);
             ASSERT_EQ(Ask("dial A 7074000"), "ok");
         }
         TOmniRigX link(std::make_shared<OmniRigComProvider>());
@@ -163,7 +114,7 @@ TEST_F(OmniRigServerTest, WritesArriveInTheOrderTheCommandsMakeThem) {
     link_.Connect();
     RigSettings settings;
     TuneStep(link_, settings, 1000);
-    EXPECT_THAT(Writes(),
+    EXPECT_THAT(test::FakeOmniRigWrites(),
                 ElementsAre("Vfo 4096", "Mode 8388608", "FreqB 14075000", "Vfo 2048", "Split 32768"));
     // Each write is passed to the radio; its effect comes back as an event.
     ASSERT_TRUE(PumpUntil([this] { return !paramsChanges_.empty(); }));
@@ -171,7 +122,7 @@ TEST_F(OmniRigServerTest, WritesArriveInTheOrderTheCommandsMakeThem) {
 
     ASSERT_EQ(Ask("clear"), "ok");
     link_.DefaultInterface()->SetDialogVisible(true);
-    EXPECT_THAT(Writes(), ElementsAre("DialogVisible -1"));
+    EXPECT_THAT(test::FakeOmniRigWrites(), ElementsAre("DialogVisible -1"));
 }
 
 TEST_F(OmniRigServerTest, CustomCommandsAndRepliesCrossAsByteArrays) {
@@ -187,13 +138,14 @@ TEST_F(OmniRigServerTest, CustomCommandsAndRepliesCrossAsByteArrays) {
     ASSERT_TRUE(PumpUntil([this] { return replies_.size() >= 4; }));
     EXPECT_THAT(replies_,
                 ElementsAre("1 EX048; -> EX048050;", "1 EX048080; -> ", "1 EX048; -> EX048080;", "1  -> ?;"));
-    EXPECT_THAT(Writes(), ElementsAre("SendCustomCommand EX048;|9|;", "SendCustomCommand EX048080;|9|;",
-                                      "SendCustomCommand EX048;|9|;", "SendCustomCommand |9|;"));
+    EXPECT_THAT(test::FakeOmniRigWrites(),
+                ElementsAre("SendCustomCommand EX048;|9|;", "SendCustomCommand EX048080;|9|;",
+                            "SendCustomCommand EX048;|9|;", "SendCustomCommand |9|;"));
 }
 
 TEST_F(OmniRigServerTest, AnUnregisteredServerFailsConnect) {
-    StopServer();
-    ASSERT_EQ(RunServer(L"/UnregServer", true), 0u);
+    test::StopFakeOmniRig();
+    ASSERT_EQ(test::RunFakeOmniRig(L"/UnregServer"), 0u);
     TOmniRigX link(std::make_shared<OmniRigComProvider>());
     try {
         link.Connect();
@@ -201,7 +153,7 @@ TEST_F(OmniRigServerTest, AnUnregisteredServerFailsConnect) {
     } catch (const RigError& error) {
         EXPECT_THAT(error.what(), HasSubstr("Starting OmniRig failed"));
     }
-    ASSERT_EQ(RunServer(L"/RegServer", true), 0u);
+    ASSERT_EQ(test::RunFakeOmniRig(L"/RegServer"), 0u);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "tests/windows/server/ControlPipe.h"
 
-#include "tests/windows/FakeOmniRigPipe.h"
+#include "tests/windows/FakeOmniRigProcess.h"
 
 #include <thread>
 
