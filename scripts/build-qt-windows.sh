@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # build-qt-windows.sh — builds a static Qt for Windows (x86_64 mingw-w64) from Debian's own qtbase source
-# package, with only what Tarvex needs, and prints the install prefix on its last line of output.
+# package, with only what Tarvex needs, and prints the install prefix on standard output (progress goes to
+# standard error).
 #
 # The result is kept outside the checkout, keyed by the Qt version and the options, and reused when present:
 #   ${TARVEX_QT_WINDOWS_CACHE:-${XDG_CACHE_HOME:-~/.cache}/tarvex}/qt-<version>-<key>
@@ -30,7 +31,7 @@ if [ -f "$prefix/.complete" ]; then
 fi
 
 scripts/ensure-packages.sh g++-mingw-w64-x86-64-posix ninja-build cmake perl xz-utils qt6-base-dev \
-    qt6-base-dev-tools
+    qt6-base-dev-tools >&2
 host_version=$(dpkg-query -W -f='${Version}' qt6-base-dev-tools)
 case $host_version in
 "$qt_version"+*) ;;
@@ -56,9 +57,9 @@ echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $mirror
     >"$work/apt/sources.list"
 apt_options=(-o Dir::Etc::sourcelist="$work/apt/sources.list" -o Dir::Etc::sourceparts=-
     -o Dir::State::lists="$work/apt/lists" -o Dir::Cache="$work/apt/cache" -o APT::Sandbox::User=root)
-echo "Fetching the qtbase source package"
-apt-get "${apt_options[@]}" update -qq
-(cd "$work/source" && apt-get "${apt_options[@]}" source --download-only -qq qt6-base)
+echo "Fetching the qtbase source package" >&2
+apt-get "${apt_options[@]}" update -qq >&2
+(cd "$work/source" && apt-get "${apt_options[@]}" source --download-only -qq qt6-base >&2)
 tarball=$(find "$work/source" -maxdepth 1 -name "qt6-base_$qt_version+*.orig.tar.xz" | head -n1)
 if [ -z "$tarball" ]; then
     echo "build-qt-windows.sh: the source package has no qtbase $qt_version tarball" >&2
@@ -71,14 +72,14 @@ src=$(find "$work/source" -mindepth 1 -maxdepth 1 -type d | head -n1)
 unset CMAKE_CXX_COMPILER_LAUNCHER CMAKE_C_COMPILER_LAUNCHER
 mkdir -p "$work/build"
 cd "$work/build"
-echo "Configuring Qt $qt_version for Windows"
+echo "Configuring Qt $qt_version for Windows" >&2
 "$src/configure" "${options[@]}" -extprefix "$prefix" -- -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake >configure.log 2>&1 ||
     {
         tail -n 40 configure.log >&2
         exit 1
     }
-echo "Building Qt $qt_version for Windows (about 40 minutes on 2 cores)"
+echo "Building Qt $qt_version for Windows (about 40 minutes on 2 cores)" >&2
 cmake --build . --parallel "${TARVEX_QT_JOBS:-2}" >build.log 2>&1 || {
     tail -n 40 build.log >&2
     exit 1
@@ -90,5 +91,5 @@ cmake --install . >install.log 2>&1 || {
 touch "$prefix/.complete"
 cd "$cache"
 rm -rf "$work"
-echo "Qt $qt_version for Windows built in $(($(date +%s) - started)) s"
+echo "Qt $qt_version for Windows built in $(($(date +%s) - started)) s" >&2
 echo "$prefix"
