@@ -25,6 +25,10 @@ options=(
 cache=${TARVEX_QT_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tarvex}
 key=$( (echo "$qt_version" && printf '%s\n' "${options[@]}" && cat "$toolchain") | sha256sum | cut -c1-12)
 prefix=$cache/qt-$qt_version-$key
+# One build per key at a time; a second run waits for the first and then takes its result.
+mkdir -p "$cache"
+exec 9>"$prefix.lock"
+flock 9
 if [ -f "$prefix/.complete" ]; then
     echo "$prefix"
     exit 0

@@ -47,6 +47,16 @@ INPUT KeyInput(WORD key, bool up) {
     return input;
 }
 
+bool Near(std::uint32_t pixel, std::uint32_t rgb) {
+    for (int shift : {0, 8, 16}) {
+        const int a = static_cast<int>((pixel >> shift) & 0xFF);
+        const int b = static_cast<int>((rgb >> shift) & 0xFF);
+        if (a - b > 64 || b - a > 64)
+            return false;
+    }
+    return true;
+}
+
 void Send(INPUT input) {
     SendInput(1, &input, sizeof input);
     // Let the program take each step as a person's hand would give it.
@@ -68,7 +78,7 @@ int PanelImage::Count(const ClientRect& rect, std::uint32_t rgb) const {
     int count = 0;
     for (int y = rect.y; y < rect.y + rect.height; ++y)
         for (int x = rect.x; x < rect.x + rect.width; ++x)
-            count += At(x, y) == rgb;
+            count += Near(At(x, y), rgb);
     return count;
 }
 
@@ -133,7 +143,9 @@ HWND RunningPanel::OtherWindow(std::chrono::milliseconds wait) {
 
 PanelImage RunningPanel::Capture() {
     RECT frame{};
-    GetWindowRect(panel_, &frame);
+    if (!panel_ || !GetWindowRect(panel_, &frame) || frame.right - frame.left <= 2 * FrameWidth ||
+        frame.bottom - frame.top <= 2 * FrameWidth)
+        return PanelImage(0, 0, {});
     const int left = frame.left + FrameWidth;
     const int top = frame.top + FrameWidth;
     const int width = frame.right - frame.left - 2 * FrameWidth;

@@ -24,7 +24,7 @@ class PanelImage {
 public:
     PanelImage(int width, int height, std::vector<std::uint32_t> pixels);
     std::uint32_t At(int x, int y) const;
-    // How many pixels inside the rectangle have exactly this colour.
+    // How many pixels inside the rectangle have about this colour: smoothed text has few exact ones.
     int Count(const ClientRect& rect, std::uint32_t rgb) const;
     bool SameIn(const PanelImage& other, const ClientRect& rect) const;
 

@@ -52,12 +52,12 @@ std::vector<std::string> RigWrites() {
     return writes;
 }
 
-// The last column of the power bar's middle row that has the colour of its first filled column.
-int BarEnd(const PanelImage& image) {
-    const std::uint32_t filled = image.At(2, 4);
+// Where the power bar's fill ends: the last column of its middle row unlike the empty groove, sampled at the
+// bar's right end (empty below 98 %).
+int BarEnd(const PanelImage& image, std::uint32_t empty) {
     int end = 0;
-    for (int x = 2; x < ProgressBar1.width - 1; ++x)
-        if (image.At(x, 4) == filled)
+    for (int x = 2; x < ProgressBar1.width - 3; ++x)
+        if (image.At(x, 4) != empty)
             end = x;
     return end;
 }
@@ -76,15 +76,22 @@ protected:
     }
     ~TarvexWindowsTest() override { StopFakeOmniRig(); }
 
-    // Starts the program and waits until its panel shows the fake radio: VFO A receiving, split off.
-    std::unique_ptr<RunningPanel> StartShowingReadout() {
+    // Starts the program and waits until its panel shows the fake radio: VFO A receiving, split off. Nothing
+    // when it does not.
+    static std::unique_ptr<RunningPanel> StartShowingReadout() {
         auto panel = std::make_unique<RunningPanel>(Program());
-        EXPECT_NE(panel->Panel(), nullptr) << "no panel window";
-        EXPECT_TRUE(Eventually([&] {
-            const PanelImage image = panel->Capture();
-            return image.Count(Label3, Lime) > 5 && image.Count(Label8, Red) > 5 &&
-                   image.Count(Label1, Lime) > 5;
-        })) << "no readout";
+        if (!panel->Panel()) {
+            ADD_FAILURE() << "no panel window";
+            return nullptr;
+        }
+        if (!Eventually([&] {
+                const PanelImage image = panel->Capture();
+                return image.Count(Label3, Lime) > 5 && image.Count(Label8, Red) > 5 &&
+                       image.Count(Label1, Lime) > 5;
+            })) {
+            ADD_FAILURE() << "no readout";
+            return nullptr;
+        }
         return panel;
     }
 };
@@ -97,6 +104,7 @@ TEST_F(TarvexWindowsTest, StartsAgainstARunningServerOrOneItStartsAndEndsCleanly
             ASSERT_EQ(RunFakeOmniRig(L""), 0u);
         }
         auto panel = StartShowingReadout();
+        ASSERT_TRUE(panel);
         EXPECT_EQ(Ask("sinks"), "1");
         panel->Close();
         EXPECT_EQ(panel->WaitForExit(1s), 0u);
@@ -106,6 +114,7 @@ TEST_F(TarvexWindowsTest, StartsAgainstARunningServerOrOneItStartsAndEndsCleanly
 
 TEST_F(TarvexWindowsTest, FollowsADialChangeAndBlinksOnSplit) {
     auto panel = StartShowingReadout();
+    ASSERT_TRUE(panel);
     const PanelImage before = panel->Capture();
     ASSERT_EQ(Ask("dial A 7074000"), "ok");
     EXPECT_TRUE(Eventually([&] { return !panel->Capture().SameIn(before, Label2); })) << "the readout stayed";
@@ -118,7 +127,7 @@ TEST_F(TarvexWindowsTest, FollowsADialChangeAndBlinksOnSplit) {
     bool red = false;
     const auto end = std::chrono::steady_clock::now() + 2500ms;
     while (std::chrono::steady_clock::now() < end) {
-        const bool nowRed = panel->Capture().Count(Label7, Red) > 200;
+        const bool nowRed = panel->Capture().Count(Label7, Red) > 350;
         phases += nowRed != red;
         red = nowRed;
         Sleep(50);
@@ -134,6 +143,7 @@ TEST_F(TarvexWindowsTest, EachStepButtonWritesInItsOrder) {
     } steps[] = {
         {"Button8", 36, -1000}, {"Button9", 104, -100}, {"Button10", 172, 100}, {"Button11", 244, 1000}};
     auto panel = StartShowingReadout();
+    ASSERT_TRUE(panel);
     for (const auto& step : steps) {
         SCOPED_TRACE(step.button);
         ASSERT_EQ(Ask("split off"), "ok");
@@ -151,9 +161,16 @@ TEST_F(TarvexWindowsTest, APowerButtonSendsTheSetAndTheBarFollows) {
     ASSERT_EQ(RunFakeOmniRig(L""), 0u);
     ASSERT_EQ(Ask("power 50"), "ok");
     auto panel = StartShowingReadout();
+    ASSERT_TRUE(panel);
     // 50 W sits in the segment 40 .. 60 W: 6426 of 10000.
     int before = 0;
-    ASSERT_TRUE(Eventually([&] { return (before = BarEnd(panel->Capture())) > 150; })) << "bar at " << before;
+    std::uint32_t empty = 0;
+    ASSERT_TRUE(Eventually([&] {
+        const PanelImage image = panel->Capture();
+        empty = image.At(ProgressBar1.width - 4, 4);
+        return (before = BarEnd(image, empty)) > 150;
+    })) << "bar at "
+        << before;
     EXPECT_LT(before, 215);
 
     ASSERT_EQ(Ask("clear"), "ok");
@@ -164,12 +181,14 @@ TEST_F(TarvexWindowsTest, APowerButtonSendsTheSetAndTheBarFollows) {
     })) << "writes: "
         << Ask("writes");
     int after = 0;
-    EXPECT_TRUE(Eventually([&] { return (after = BarEnd(panel->Capture())) > 265; })) << "bar at " << after;
+    EXPECT_TRUE(Eventually([&] { return (after = BarEnd(panel->Capture(), empty)) > 265; }))
+        << "bar at " << after;
     EXPECT_THAT(Ask("state"), ::testing::EndsWith(" 100"));
 }
 
 TEST_F(TarvexWindowsTest, OmniRigSettingsSetsDialogVisible) {
     auto panel = StartShowingReadout();
+    ASSERT_TRUE(panel);
     ASSERT_EQ(Ask("clear"), "ok");
     panel->Click(150, 20, true);
     Sleep(500);
