@@ -10,7 +10,7 @@ root=$PWD
 build=$(realpath -m "${1:-build-windows}")
 
 scripts/ensure-packages.sh g++-mingw-w64-x86-64-posix wine wine64 libwine-dev mingw-w64-tools googletest \
-    libsimpleini-dev xvfb nsis zip
+    libsimpleini-dev xvfb nsis zip unzip
 
 qt=$(scripts/build-qt-windows.sh)
 
@@ -57,7 +57,7 @@ cmake --build "$build" -j2
 
 # One program file that needs nothing but Windows itself.
 imports=$(x86_64-w64-mingw32-objdump -p "$build/tarvex.exe" | sed -n 's/^\s*DLL Name: //p' | sort -u)
-foreign=$(grep -viE '^(advapi32|comdlg32|crypt32|d3d11|d3d9|dwmapi|dwrite|dxgi|gdi32|imm32|kernel32|msvcrt|netapi32|ole32|oleaut32|secur32|setupapi|shell32|shlwapi|user32|userenv|uxtheme|version|winhttp|winmm|winspool\.drv|ws2_32|wtsapi32|iphlpapi|dnsapi|mpr|authz|bcrypt|ncrypt|rpcrt4|comctl32|api-ms-win-[a-z0-9-]+)\.dll$' <<<"$imports" || true)
+foreign=$(grep -viE '^(advapi32|comdlg32|crypt32|d3d11|d3d9|dwmapi|dwrite|dxgi|gdi32|imm32|kernel32|msvcrt|netapi32|ole32|oleaut32|secur32|setupapi|shell32|shlwapi|user32|userenv|uxtheme|version|winhttp|winmm|winspool|ws2_32|wtsapi32|iphlpapi|dnsapi|mpr|authz|bcrypt|ncrypt|rpcrt4|comctl32|d2d1|dcomp|shcore|uiautomationcore|ntdll|api-ms-win-[a-z0-9-]+)\.(dll|drv)$' <<<"$imports" || true)
 if [ -n "$foreign" ]; then
     echo "tarvex.exe imports DLLs that Windows does not have: $foreign" >&2
     exit 1

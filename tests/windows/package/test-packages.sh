@@ -23,8 +23,10 @@ windows_folder() { wine cmd /c echo "%$1%" 2>/dev/null </dev/null | tr -d '\r'; 
 unix_path() { wine winepath -u "$1" 2>/dev/null </dev/null | tr -d '\r'; }
 
 [ "$(unzip -Z1 "$zip" | sort | tr '\n' ' ')" = "README.txt tarvex.exe " ] || fail "$zip holds $(unzip -Z1 "$zip")"
-unzip -p "$zip" tarvex.exe | cmp -s - <(x86_64-w64-mingw32-strip -o /dev/stdout "$build/tarvex.exe") ||
-    fail "the zip's tarvex.exe is not the stripped build"
+stripped=$(mktemp)
+trap 'rm -f "$stripped"' EXIT
+x86_64-w64-mingw32-strip -o "$stripped" "$build/tarvex.exe"
+unzip -p "$zip" tarvex.exe | cmp -s - "$stripped" || fail "the zip's tarvex.exe is not the stripped build"
 
 installed=$(unix_path "$(windows_folder LOCALAPPDATA)\\Programs\\Tarvex")
 shortcut=$(unix_path "$(windows_folder APPDATA)\\Microsoft\\Windows\\Start Menu\\Programs\\Tarvex.lnk")
