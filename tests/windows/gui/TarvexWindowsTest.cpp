@@ -190,7 +190,7 @@ TEST_F(TarvexWindowsTest, OmniRigSettingsSetsDialogVisible) {
     auto panel = StartShowingReadout();
     ASSERT_TRUE(panel);
     ASSERT_EQ(Ask("clear"), "ok");
-    panel->Click(150, 20, true);
+    panel->Click(150, 27, true); // bare background
     Sleep(500);
     // "Always on top", then "OmniRig settings".
     panel->Keys({VK_DOWN, VK_DOWN, VK_RETURN});
