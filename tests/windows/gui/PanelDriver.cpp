@@ -30,6 +30,11 @@ std::wstring Title(HWND window) {
     return title;
 }
 
+// "Rig1", to which Qt adds the application's name ("Rig1 - Tarvex").
+bool IsPanelTitle(const std::wstring& title) {
+    return title.compare(0, 4, L"Rig1") == 0;
+}
+
 INPUT MouseInput(DWORD flags, LONG x = 0, LONG y = 0) {
     INPUT input{};
     input.type = INPUT_MOUSE;
@@ -120,7 +125,7 @@ HWND RunningPanel::Panel(std::chrono::milliseconds wait) {
     Eventually(
         [this] {
             for (HWND window : VisibleWindows())
-                if (Title(window) == L"Rig1")
+                if (IsPanelTitle(Title(window)))
                     panel_ = window;
             return panel_ != nullptr;
         },
@@ -133,7 +138,7 @@ HWND RunningPanel::OtherWindow(std::chrono::milliseconds wait) {
     Eventually(
         [&] {
             for (HWND window : VisibleWindows())
-                if (Title(window) != L"Rig1" && !Title(window).empty())
+                if (!IsPanelTitle(Title(window)) && !Title(window).empty())
                     other = window;
             return other != nullptr;
         },

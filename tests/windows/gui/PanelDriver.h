@@ -42,7 +42,7 @@ public:
     RunningPanel(const RunningPanel&) = delete;
     RunningPanel& operator=(const RunningPanel&) = delete;
 
-    // The panel window ("Rig1"), once it is shown, or nullptr.
+    // The panel window (titled "Rig1"), once it is shown, or nullptr.
     HWND Panel(std::chrono::milliseconds wait = std::chrono::seconds(20));
     // Another top-level window of the program (a message box), once it is shown, or nullptr.
     HWND OtherWindow(std::chrono::milliseconds wait = std::chrono::seconds(20));

@@ -84,12 +84,21 @@ protected:
             ADD_FAILURE() << "no panel window";
             return nullptr;
         }
+        // The radio reports its state: OmniRig does so when the rig comes online.
+        if (!Eventually([] { return Ask("sinks") == "1"; }) || Ask("status") != "ok") {
+            ADD_FAILURE() << "the program did not subscribe to the server's events";
+            return nullptr;
+        }
         if (!Eventually([&] {
                 const PanelImage image = panel->Capture();
                 return image.Count(Label3, Lime) > 5 && image.Count(Label8, Red) > 5 &&
                        image.Count(Label1, Lime) > 5;
             })) {
-            ADD_FAILURE() << "no readout";
+            const PanelImage image = panel->Capture();
+            ADD_FAILURE() << "no readout: VFO-A lime " << image.Count(Label3, Lime) << ", VFO-B red "
+                          << image.Count(Label8, Red) << ", SPLIT lime " << image.Count(Label1, Lime)
+                          << std::hex << ", background " << image.At(150, 27) << ", VFO-A at "
+                          << image.At(10, 49);
             return nullptr;
         }
         return panel;
