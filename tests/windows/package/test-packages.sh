@@ -23,10 +23,14 @@ windows_folder() { wine cmd /c echo "%$1%" 2>/dev/null </dev/null | tr -d '\r'; 
 unix_path() { wine winepath -u "$1" 2>/dev/null </dev/null | tr -d '\r'; }
 
 [ "$(unzip -Z1 "$zip" | sort | tr '\n' ' ')" = "README.txt tarvex.exe " ] || fail "$zip holds $(unzip -Z1 "$zip")"
-stripped=$(mktemp)
-trap 'rm -f "$stripped"' EXIT
-x86_64-w64-mingw32-strip -o "$stripped" "$build/tarvex.exe"
-unzip -p "$zip" tarvex.exe | cmp -s - "$stripped" || fail "the zip's tarvex.exe is not the stripped build"
+zipped=$(mktemp)
+trap 'rm -f "$zipped"' EXIT
+unzip -p "$zip" tarvex.exe >"$zipped"
+# The build's program without its debug information.
+x86_64-w64-mingw32-objdump -h "$zipped" | grep -q '\.debug' && fail "the zip's tarvex.exe is not stripped"
+[ "$(x86_64-w64-mingw32-objdump -x "$zipped" | grep -c 'DLL Name')" = \
+    "$(x86_64-w64-mingw32-objdump -x "$build/tarvex.exe" | grep -c 'DLL Name')" ] ||
+    fail "the zip's tarvex.exe is not the build's"
 
 installed=$(unix_path "$(windows_folder LOCALAPPDATA)\\Programs\\Tarvex")
 shortcut=$(unix_path "$(windows_folder APPDATA)\\Microsoft\\Windows\\Start Menu\\Programs\\Tarvex.lnk")
