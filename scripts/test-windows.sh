@@ -1,30 +1,41 @@
 #!/usr/bin/env bash
-# Cross-builds the toolkit-free layers and the OmniRig COM client with mingw-w64 and runs their tests under
-# Wine, against the fake OmniRig server the tests build. Build directory: build-windows/ (or $1).
+# Cross-builds Tarvex for Windows with mingw-w64 and a static Qt, and tests it under Wine on a display of its
+# own: the toolkit-free layers, the OmniRig COM client against an in-process and an out-of-process fake
+# server, the shipped tarvex.exe driven through its window, and the zip and the installer.
+# Build directory: build-windows/ (or $1). Qt for Windows is built once by scripts/build-qt-windows.sh
+# (about 40 minutes on 2 cores) and then taken from its cache.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 build=$(realpath -m "${1:-build-windows}")
 
-scripts/ensure-packages.sh g++-mingw-w64-x86-64 wine wine64 googletest libsimpleini-dev
+scripts/ensure-packages.sh g++-mingw-w64-x86-64-posix wine wine64 libwine-dev mingw-w64-tools googletest \
+    libsimpleini-dev xvfb nsis zip unzip
+
+qt=$(scripts/build-qt-windows.sh)
 
 mkdir -p "$build"
 toolchain=$root/cmake/mingw-w64.cmake
 sysroot=$build/sysroot
 
-# Wine of our own: headless, quiet, without the .NET and HTML installers.
+# A display of our own for the program's windows, and Wine of our own on it: quiet, without the .NET and
+# HTML installers and without crash dialogs.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$build/display" >/dev/null 2>&1 </dev/null &
+xvfb=$!
+for _ in $(seq 100); do [ -s "$build/display" ] && break; sleep 0.1; done
+export DISPLAY=:$(cat "$build/display")
 export WINEPREFIX=$build/wineprefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-unset DISPLAY
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "Creating the Wine prefix"
-    wine wineboot --init >/dev/null 2>&1
+    wine wineboot --init >/dev/null 2>&1 </dev/null
+    wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1 </dev/null
 fi
 # Let the first start-up finish before anything starts a COM server.
 wineserver --wait
 # One Wine session for the whole run. Its background services start here, away from the test programs' output
 # pipes: started by a test, they would hold its output open and CTest would wait for them.
 wineserver --persistent
-trap 'wineserver --kill' EXIT
+trap 'wineserver --kill; kill $xvfb' EXIT
 wine wineboot >/dev/null 2>&1 </dev/null
 
 # GoogleTest for the target, built once from the Debian sources.
@@ -39,8 +50,21 @@ fi
 mkdir -p "$sysroot/include"
 ln -sf /usr/include/SimpleIni.h "$sysroot/include/SimpleIni.h"
 
-cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DTARVEX_WINDOWS_SYSROOT="$sysroot" \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVEX_GUI=OFF -DTARVEX_WERROR=ON
+# Release, as shipped. moc, rcc and uic come from the host's Qt of the same version.
+cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DTARVEX_WINDOWS_SYSROOT="$sysroot;$qt" \
+    -DQT_HOST_PATH=/usr -DCMAKE_BUILD_TYPE=Release -DTARVEX_GUI=ON -DTARVEX_WERROR=ON
 cmake --build "$build" -j2
+
+# One program file that needs nothing but Windows itself.
+imports=$(x86_64-w64-mingw32-objdump -p "$build/tarvex.exe" | sed -n 's/^\s*DLL Name: //p' | sort -u)
+foreign=$(grep -viE '^(advapi32|comdlg32|crypt32|d3d11|d3d9|dwmapi|dwrite|dxgi|gdi32|imm32|kernel32|msvcrt|netapi32|ole32|oleaut32|secur32|setupapi|shell32|shlwapi|user32|userenv|uxtheme|version|winhttp|winmm|winspool|ws2_32|wtsapi32|iphlpapi|dnsapi|mpr|authz|bcrypt|ncrypt|rpcrt4|comctl32|d2d1|dcomp|shcore|uiautomationcore|ntdll|api-ms-win-[a-z0-9-]+)\.(dll|drv)$' <<<"$imports" || true)
+if [ -n "$foreign" ]; then
+    echo "tarvex.exe imports DLLs that Windows does not have: $foreign" >&2
+    exit 1
+fi
+
 # The tests share one Wine registry and one fake server registration: run them one at a time.
 ctest --test-dir "$build" --output-on-failure --no-tests=error --timeout 300
+
+scripts/package-windows.sh "$build"
+tests/windows/package/test-packages.sh "$build"

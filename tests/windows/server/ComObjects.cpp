@@ -1,0 +1,277 @@
+// The fake's COM objects: the engine with its event connection point, the rig, and their class factory. The
+// interfaces are those of the fake's own type library, which also does their IDispatch part.
+
+#include "FakeOmniRig_h.h"
+#include "tests/windows/server/FakeServer.h"
+
+#include <atomic>
+#include <ocidl.h>
+#include <olectl.h>
+
+// COM objects are destroyed by their own Release, never through a base pointer.
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+
+namespace tarvex::test::fake {
+
+namespace {
+
+std::string Bytes(const VARIANT& value) {
+    if (V_VT(&value) != (VT_ARRAY | VT_UI1) || SafeArrayGetDim(V_ARRAY(&value)) != 1)
+        return "<not a byte array>";
+    LONG lower = 0;
+    LONG upper = -1;
+    SafeArrayGetLBound(V_ARRAY(&value), 1, &lower);
+    SafeArrayGetUBound(V_ARRAY(&value), 1, &upper);
+    void* data = nullptr;
+    if (lower != 0 || FAILED(SafeArrayAccessData(V_ARRAY(&value), &data)))
+        return "<not a zero-based array>";
+    std::string bytes(static_cast<const char*>(data), static_cast<std::size_t>(upper + 1));
+    SafeArrayUnaccessData(V_ARRAY(&value));
+    return bytes;
+}
+
+// IUnknown and IDispatch over the type library for one dual interface.
+template <typename Interface> class DualObject : public Interface {
+public:
+    DualObject(FakeServer& server, REFIID iid) : server_(server), iid_(iid) {}
+
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+    ULONG STDMETHODCALLTYPE Release() override {
+        const ULONG left = --references_;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
+        *count = 1;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID, ITypeInfo** info) override {
+        *info = nullptr;
+        if (index != 0)
+            return DISP_E_BADINDEX;
+        *info = server_.TypeInfo(iid_);
+        if (!*info)
+            return TYPE_E_ELEMENTNOTFOUND;
+        (*info)->AddRef();
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
+        return DispGetIDsOfNames(server_.TypeInfo(iid_), names, count, ids);
+    }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
+                                     EXCEPINFO* exception, UINT* argumentError) override {
+        return DispInvoke(static_cast<Interface*>(this), server_.TypeInfo(iid_), id, flags, params, result,
+                          exception, argumentError);
+    }
+
+protected:
+    virtual ~DualObject() = default;
+    bool IsDual(REFIID iid) const {
+        return IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) || IsEqualIID(iid, iid_);
+    }
+    // Records a call on a member the panel never uses, by slot: a client that binds the wrong slot shows up
+    // in the writes.
+    HRESULT Reserved(int slot) {
+        server_.Rig().RecordUnused(slot);
+        return E_NOTIMPL;
+    }
+
+    FakeServer& server_;
+
+private:
+    const IID iid_;
+    std::atomic<ULONG> references_{1};
+};
+
+class Rig final : public DualObject<IRigX> {
+public:
+    explicit Rig(FakeServer& server) : DualObject(server, IID_IRigX) {}
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+        *object = IsDual(iid) ? static_cast<IRigX*>(this) : nullptr;
+        if (!*object)
+            return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+
+    HRESULT STDMETHODCALLTYPE get_FreqA(LONG* value) override { return Read(value, server_.Rig().FreqA()); }
+    HRESULT STDMETHODCALLTYPE put_FreqA(LONG value) override {
+        server_.Rig().WriteFreqA(value);
+        return Changed();
+    }
+    HRESULT STDMETHODCALLTYPE get_FreqB(LONG* value) override { return Read(value, server_.Rig().FreqB()); }
+    HRESULT STDMETHODCALLTYPE put_FreqB(LONG value) override {
+        server_.Rig().WriteFreqB(value);
+        return Changed();
+    }
+    HRESULT STDMETHODCALLTYPE get_Vfo(LONG* value) override { return Read(value, server_.Rig().Vfo()); }
+    HRESULT STDMETHODCALLTYPE put_Vfo(LONG value) override {
+        server_.Rig().WriteVfo(value);
+        return Changed();
+    }
+    HRESULT STDMETHODCALLTYPE get_Split(LONG* value) override { return Read(value, server_.Rig().Split()); }
+    HRESULT STDMETHODCALLTYPE put_Split(LONG value) override {
+        server_.Rig().WriteSplit(value);
+        return Changed();
+    }
+    HRESULT STDMETHODCALLTYPE get_Mode(LONG* value) override { return Read(value, server_.Rig().Mode()); }
+    HRESULT STDMETHODCALLTYPE put_Mode(LONG value) override {
+        server_.Rig().WriteMode(value);
+        return Changed();
+    }
+    HRESULT STDMETHODCALLTYPE SendCustomCommand(VARIANT command, LONG replyLength,
+                                                VARIANT replyEnd) override {
+        const std::string sent = Bytes(command);
+        std::string reply = server_.Rig().SendCustomCommand(sent, replyLength, Bytes(replyEnd));
+        server_.Answer(sent, std::move(reply));
+        return S_OK;
+    }
+
+#define TARVEX_RESERVED(slot)                                                                                \
+    HRESULT STDMETHODCALLTYPE Reserved##slot() override {                                                    \
+        return Reserved(slot);                                                                               \
+    }
+    TARVEX_RESERVED(7)
+    TARVEX_RESERVED(8)
+    TARVEX_RESERVED(9)
+    TARVEX_RESERVED(10)
+    TARVEX_RESERVED(11)
+    TARVEX_RESERVED(12)
+    TARVEX_RESERVED(13)
+    TARVEX_RESERVED(14)
+    TARVEX_RESERVED(15)
+    TARVEX_RESERVED(20)
+    TARVEX_RESERVED(21)
+    TARVEX_RESERVED(22)
+    TARVEX_RESERVED(23)
+    TARVEX_RESERVED(28)
+    TARVEX_RESERVED(29)
+    TARVEX_RESERVED(30)
+    TARVEX_RESERVED(31)
+    TARVEX_RESERVED(32)
+    TARVEX_RESERVED(33)
+    TARVEX_RESERVED(36)
+    TARVEX_RESERVED(37)
+    TARVEX_RESERVED(38)
+    TARVEX_RESERVED(39)
+    TARVEX_RESERVED(41)
+    TARVEX_RESERVED(42)
+    TARVEX_RESERVED(43)
+
+private:
+    static HRESULT Read(LONG* value, LONG state) {
+        if (!value)
+            return E_POINTER;
+        *value = state;
+        return S_OK;
+    }
+    // The radio reports the change when OmniRig next polls it.
+    HRESULT Changed() {
+        server_.ParamsChanged();
+        return S_OK;
+    }
+};
+
+class Engine;
+
+class EventConnectionPoint final : public IConnectionPoint {
+public:
+    EventConnectionPoint(IConnectionPointContainer& container, FakeServer& server)
+        : container_(container), server_(server) {}
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IConnectionPoint)) {
+            AddRef();
+            *object = static_cast<IConnectionPoint*>(this);
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    // Lives inside its engine.
+    ULONG STDMETHODCALLTYPE AddRef() override { return container_.AddRef(); }
+    ULONG STDMETHODCALLTYPE Release() override { return container_.Release(); }
+
+    HRESULT STDMETHODCALLTYPE GetConnectionInterface(IID* iid) override {
+        *iid = DIID_IOmniRigXEvents;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetConnectionPointContainer(IConnectionPointContainer** container) override {
+        container_.AddRef();
+        *container = &container_;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Advise(IUnknown* sink, DWORD* cookie) override {
+        return server_.Advise(sink, cookie);
+    }
+    HRESULT STDMETHODCALLTYPE Unadvise(DWORD cookie) override { return server_.Unadvise(cookie); }
+    HRESULT STDMETHODCALLTYPE EnumConnections(IEnumConnections**) override { return E_NOTIMPL; }
+
+private:
+    IConnectionPointContainer& container_;
+    FakeServer& server_;
+};
+
+class Engine final : public DualObject<IOmniRigX>, public IConnectionPointContainer {
+public:
+    explicit Engine(FakeServer& server)
+        : DualObject(server, IID_IOmniRigX), connectionPoint_(*this, server) {}
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+        if (IsDual(iid))
+            *object = static_cast<IOmniRigX*>(this);
+        else if (IsEqualIID(iid, IID_IConnectionPointContainer))
+            *object = static_cast<IConnectionPointContainer*>(this);
+        else
+            *object = nullptr;
+        if (!*object)
+            return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return DualObject::AddRef(); }
+    ULONG STDMETHODCALLTYPE Release() override { return DualObject::Release(); }
+
+    HRESULT STDMETHODCALLTYPE get_Rig1(IRigX** rig) override {
+        if (!rig)
+            return E_POINTER;
+        *rig = new Rig(server_);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE put_DialogVisible(VARIANT_BOOL visible) override {
+        server_.Rig().WriteDialogVisible(visible);
+        return S_OK;
+    }
+    TARVEX_RESERVED(7)
+    TARVEX_RESERVED(8)
+    TARVEX_RESERVED(10)
+    TARVEX_RESERVED(11)
+#undef TARVEX_RESERVED
+
+    HRESULT STDMETHODCALLTYPE EnumConnectionPoints(IEnumConnectionPoints**) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE FindConnectionPoint(REFIID iid, IConnectionPoint** point) override {
+        if (!IsEqualIID(iid, DIID_IOmniRigXEvents)) {
+            *point = nullptr;
+            return CONNECT_E_NOCONNECTION;
+        }
+        connectionPoint_.AddRef();
+        *point = &connectionPoint_;
+        return S_OK;
+    }
+
+private:
+    EventConnectionPoint connectionPoint_;
+};
+
+} // namespace
+
+IUnknown* CreateEngine(FakeServer& server) {
+    return static_cast<IOmniRigX*>(new Engine(server));
+}
+
+} // namespace tarvex::test::fake

@@ -1,0 +1,244 @@
+#include "tests/windows/server/FakeServer.h"
+
+#include "tests/windows/server/ControlPipe.h"
+
+#include <algorithm>
+#include <oleauto.h>
+#include <olectl.h>
+#include <sstream>
+
+namespace tarvex::test::fake {
+
+namespace {
+
+constexpr UINT_PTR EventTimer = 1;
+// About one poll of the radio: the event comes after the call that caused it has returned.
+constexpr UINT EventDelayMs = 20;
+constexpr LONG RigNumber = 1;
+
+VARIANT IntArg(LONG value) {
+    VARIANT arg;
+    VariantInit(&arg);
+    V_VT(&arg) = VT_I4;
+    V_I4(&arg) = value;
+    return arg;
+}
+
+VARIANT BytesArg(const std::string& bytes) {
+    SAFEARRAYBOUND bound{static_cast<ULONG>(bytes.size()), 0};
+    SAFEARRAY* array = SafeArrayCreate(VT_UI1, 1, &bound);
+    void* data = nullptr;
+    if (array && SUCCEEDED(SafeArrayAccessData(array, &data))) {
+        std::copy(bytes.begin(), bytes.end(), static_cast<char*>(data));
+        SafeArrayUnaccessData(array);
+    }
+    VARIANT arg;
+    VariantInit(&arg);
+    V_VT(&arg) = VT_ARRAY | VT_UI1;
+    V_ARRAY(&arg) = array;
+    return arg;
+}
+
+bool Gone(HRESULT result) {
+    return result == RPC_E_DISCONNECTED || result == CO_E_OBJNOTCONNECTED ||
+           result == HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE) ||
+           result == HRESULT_FROM_WIN32(RPC_S_CALL_FAILED);
+}
+
+} // namespace
+
+FakeServer::FakeServer(ITypeLib& typeLib) : typeLib_(&typeLib) {
+    typeLib_->AddRef();
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = &FakeServer::WindowProc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"TarvexFakeOmniRig";
+    RegisterClassW(&windowClass);
+    window_ = CreateWindowW(windowClass.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                            windowClass.hInstance, nullptr);
+    SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+}
+
+FakeServer::~FakeServer() {
+    for (const auto& [cookie, sink] : sinks_)
+        sink->Release();
+    for (const auto& [iid, info] : typeInfos_)
+        info->Release();
+    DestroyWindow(window_);
+    typeLib_->Release();
+}
+
+ITypeInfo* FakeServer::TypeInfo(REFIID iid) {
+    for (const auto& [known, info] : typeInfos_)
+        if (IsEqualIID(known, iid))
+            return info;
+    ITypeInfo* info = nullptr;
+    if (FAILED(typeLib_->GetTypeInfoOfGuid(iid, &info)))
+        return nullptr;
+    typeInfos_.emplace_back(iid, info);
+    return info;
+}
+
+HRESULT FakeServer::Advise(IUnknown* sink, DWORD* cookie) {
+    if (!sink || !cookie)
+        return E_POINTER;
+    // Like OmniRig, insist that the sink speaks the event interface: across processes this needs the
+    // interface registered with the type library.
+    static const IID events{0x2219175F, 0xE561, 0x47E7, {0xAD, 0x17, 0x73, 0xC4, 0xD8, 0x89, 0x1A, 0xA1}};
+    IDispatch* dispatch = nullptr;
+    if (FAILED(sink->QueryInterface(events, reinterpret_cast<void**>(&dispatch))))
+        return CONNECT_E_CANNOTCONNECT;
+    *cookie = nextCookie_++;
+    sinks_.emplace_back(*cookie, dispatch);
+    return S_OK;
+}
+
+HRESULT FakeServer::Unadvise(DWORD cookie) {
+    const auto sink = std::find_if(sinks_.begin(), sinks_.end(),
+                                   [cookie](const auto& entry) { return entry.first == cookie; });
+    if (sink == sinks_.end())
+        return CONNECT_E_NOCONNECTION;
+    IDispatch* dispatch = sink->second;
+    sinks_.erase(sink);
+    dispatch->Release();
+    return S_OK;
+}
+
+void FakeServer::ParamsChanged() {
+    paramsPending_ = true;
+    SetTimer(window_, EventTimer, EventDelayMs, nullptr);
+}
+
+void FakeServer::Answer(std::string command, std::string reply) {
+    replies_.emplace_back(std::move(command), std::move(reply));
+    SetTimer(window_, EventTimer, EventDelayMs, nullptr);
+}
+
+void FakeServer::RaisePending() {
+    KillTimer(window_, EventTimer);
+    // An event call pumps messages while it waits for the client; a nested tick waits for the next round.
+    if (raising_) {
+        SetTimer(window_, EventTimer, EventDelayMs, nullptr);
+        return;
+    }
+    raising_ = true;
+    if (statusPending_) {
+        statusPending_ = false;
+        std::vector<VARIANT> args{IntArg(RigNumber)};
+        Raise(3, args);
+    }
+    if (paramsPending_) {
+        paramsPending_ = false;
+        std::vector<VARIANT> args{IntArg(RigNumber), IntArg(rig_.Vfo() | rig_.Split())};
+        Raise(4, args);
+    }
+    while (!replies_.empty()) {
+        const auto [command, reply] = replies_.front();
+        replies_.pop_front();
+        std::vector<VARIANT> args{IntArg(RigNumber), BytesArg(command), BytesArg(reply)};
+        Raise(5, args);
+    }
+    raising_ = false;
+}
+
+void FakeServer::Raise(DISPID id, std::vector<VARIANT>& args) {
+    // The dispatch convention passes the arguments last-first.
+    std::vector<VARIANT> reversed(args.rbegin(), args.rend());
+    DISPPARAMS params{reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
+    // A handler may unsubscribe while it runs: call the sinks subscribed when the event started.
+    std::vector<std::pair<DWORD, IDispatch*>> sinks = sinks_;
+    for (const auto& [cookie, sink] : sinks)
+        sink->AddRef();
+    for (const auto& [cookie, sink] : sinks) {
+        EXCEPINFO exception{};
+        UINT argumentError = 0;
+        const HRESULT result = sink->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params,
+                                            nullptr, &exception, &argumentError);
+        SysFreeString(exception.bstrSource);
+        SysFreeString(exception.bstrDescription);
+        SysFreeString(exception.bstrHelpFile);
+        // A client that went away without unsubscribing gets no more events.
+        if (Gone(result))
+            Unadvise(cookie);
+        sink->Release();
+    }
+    for (VARIANT& arg : args)
+        VariantClear(&arg);
+}
+
+std::string FakeServer::Execute(const std::string& line) {
+    std::istringstream words(line);
+    std::string verb;
+    words >> verb;
+    if (verb == "dial") {
+        char vfo = 0;
+        LONG hz = 0;
+        if (!(words >> vfo >> hz) || (vfo != 'A' && vfo != 'B'))
+            return "error: dial A|B HZ";
+        rig_.Dial(vfo, hz);
+        ParamsChanged();
+    } else if (verb == "split") {
+        std::string state;
+        words >> state;
+        if (state != "on" && state != "off")
+            return "error: split on|off";
+        rig_.SetSplit(state == "on");
+        ParamsChanged();
+    } else if (verb == "power") {
+        int watts = 0;
+        if (!(words >> watts))
+            return "error: power WATTS";
+        rig_.SetPower(watts);
+    } else if (verb == "menu") {
+        std::string header;
+        int digits = 0;
+        if (!(words >> header >> digits))
+            return "error: menu HEADER DIGITS";
+        rig_.SetPowerMenu(header, digits);
+    } else if (verb == "status") {
+        statusPending_ = true;
+        SetTimer(window_, EventTimer, EventDelayMs, nullptr);
+    } else if (verb == "writes") {
+        std::string writes;
+        for (const std::string& write : rig_.Writes())
+            writes += (writes.empty() ? "" : "\t") + write;
+        return writes;
+    } else if (verb == "clear") {
+        rig_.ClearWrites();
+    } else if (verb == "state") {
+        return std::to_string(rig_.FreqA()) + " " + std::to_string(rig_.FreqB()) + " " +
+               std::to_string(rig_.Vfo()) + " " + std::to_string(rig_.Split()) + " " +
+               std::to_string(rig_.Mode()) + " " + std::to_string(rig_.Power());
+    } else if (verb == "sinks") {
+        return std::to_string(sinks_.size());
+    } else if (verb == "quit") {
+        PostQuitMessage(0);
+    } else {
+        return "error: unknown command " + verb;
+    }
+    return "ok";
+}
+
+void FakeServer::Run() {
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+LRESULT CALLBACK FakeServer::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* server = reinterpret_cast<FakeServer*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (server && message == WM_TIMER && wParam == EventTimer) {
+        server->RaisePending();
+        return 0;
+    }
+    if (server && message == ControlPipe::CommandMessage) {
+        auto* request = reinterpret_cast<ControlPipe::Request*>(lParam);
+        request->answer = server->Execute(request->line);
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+} // namespace tarvex::test::fake
