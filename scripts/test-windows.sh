@@ -1,18 +1,25 @@
 #!/usr/bin/env bash
-# Cross-builds Tarvex for Windows with mingw-w64 and a static Qt, and tests it under Wine on a display of its
-# own: the toolkit-free layers, the OmniRig COM client against an in-process and an out-of-process fake
-# server, the shipped tarvex.exe driven through its window, and the zip and the installer.
-# Build directory: build-windows/ (or $1). Qt for Windows is built once by scripts/build-qt-windows.sh
-# (about 40 minutes on 2 cores) and then taken from its cache.
+# test-windows.sh [--gui] [BUILD-DIR] — cross-builds Tarvex for Windows with mingw-w64 and tests it under Wine
+# on a display of its own: the toolkit-free layers and the OmniRig COM client against an in-process and an
+# out-of-process fake server. With --gui also the shipped tarvex.exe on a static Qt, driven through its
+# window, and the zip and the installer; Qt for Windows is then built once by scripts/build-qt-windows.sh
+# (36 to 80 minutes on 2 cores) and taken from its cache afterwards.
+# Build directory: build-windows/ (build-windows-gui/ with --gui), or BUILD-DIR.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-build=$(realpath -m "${1:-build-windows}")
+gui=false
+if [ "${1:-}" = --gui ]; then
+    gui=true
+    shift
+fi
+build=$(realpath -m "${1:-build-windows$($gui && echo -gui)}")
 
 scripts/ensure-packages.sh g++-mingw-w64-x86-64-posix wine wine64 libwine-dev mingw-w64-tools googletest \
     libsimpleini-dev xvfb nsis zip unzip
 
-qt=$(scripts/build-qt-windows.sh)
+qt=
+$gui && qt=$(scripts/build-qt-windows.sh)
 
 mkdir -p "$build"
 toolchain=$root/cmake/mingw-w64.cmake
@@ -50,21 +57,30 @@ fi
 mkdir -p "$sysroot/include"
 ln -sf /usr/include/SimpleIni.h "$sysroot/include/SimpleIni.h"
 
-# Release, as shipped. moc, rcc and uic come from the host's Qt of the same version.
-cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DTARVEX_WINDOWS_SYSROOT="$sysroot;$qt" \
-    -DQT_HOST_PATH=/usr -DCMAKE_BUILD_TYPE=Release -DTARVEX_GUI=ON -DTARVEX_WERROR=ON
+if $gui; then
+    # Release, as shipped. moc, rcc and uic come from the host's Qt of the same version.
+    cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DTARVEX_WINDOWS_SYSROOT="$sysroot;$qt" \
+        -DQT_HOST_PATH=/usr -DCMAKE_BUILD_TYPE=Release -DTARVEX_GUI=ON -DTARVEX_WERROR=ON
+else
+    cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DTARVEX_WINDOWS_SYSROOT="$sysroot" \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVEX_GUI=OFF -DTARVEX_WERROR=ON
+fi
 cmake --build "$build" -j2
 
-# One program file that needs nothing but Windows itself.
-imports=$(x86_64-w64-mingw32-objdump -p "$build/tarvex.exe" | sed -n 's/^\s*DLL Name: //p' | sort -u)
-foreign=$(grep -viE '^(advapi32|comdlg32|crypt32|d3d11|d3d9|dwmapi|dwrite|dxgi|gdi32|imm32|kernel32|msvcrt|netapi32|ole32|oleaut32|secur32|setupapi|shell32|shlwapi|user32|userenv|uxtheme|version|winhttp|winmm|winspool|ws2_32|wtsapi32|iphlpapi|dnsapi|mpr|authz|bcrypt|ncrypt|rpcrt4|comctl32|d2d1|dcomp|shcore|uiautomationcore|ntdll|api-ms-win-[a-z0-9-]+)\.(dll|drv)$' <<<"$imports" || true)
-if [ -n "$foreign" ]; then
-    echo "tarvex.exe imports DLLs that Windows does not have: $foreign" >&2
-    exit 1
+if $gui; then
+    # One program file that needs nothing but Windows itself.
+    imports=$(x86_64-w64-mingw32-objdump -p "$build/tarvex.exe" | sed -n 's/^\s*DLL Name: //p' | sort -u)
+    foreign=$(grep -viE '^(advapi32|comdlg32|crypt32|d3d11|d3d9|dwmapi|dwrite|dxgi|gdi32|imm32|kernel32|msvcrt|netapi32|ole32|oleaut32|secur32|setupapi|shell32|shlwapi|user32|userenv|uxtheme|version|winhttp|winmm|winspool|ws2_32|wtsapi32|iphlpapi|dnsapi|mpr|authz|bcrypt|ncrypt|rpcrt4|comctl32|d2d1|dcomp|shcore|uiautomationcore|ntdll|api-ms-win-[a-z0-9-]+)\.(dll|drv)$' <<<"$imports" || true)
+    if [ -n "$foreign" ]; then
+        echo "tarvex.exe imports DLLs that Windows does not have: $foreign" >&2
+        exit 1
+    fi
 fi
 
 # The tests share one Wine registry and one fake server registration: run them one at a time.
 ctest --test-dir "$build" --output-on-failure --no-tests=error --timeout 300
 
-scripts/package-windows.sh "$build"
-tests/windows/package/test-packages.sh "$build"
+if $gui; then
+    scripts/package-windows.sh "$build"
+    tests/windows/package/test-packages.sh "$build"
+fi
