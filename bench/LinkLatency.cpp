@@ -13,13 +13,13 @@
 #include "power/TxPower.h"
 #include "rig/ParamCodes.h"
 #include "rig/rigctld/RigctldServer.h"
+#include "tools/catsim/CatTrace.h"
 
 #include <QCoreApplication>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <random>
@@ -71,23 +71,6 @@ public:
 private:
     QTimer delay_;
 };
-
-// Seconds since midnight and command of each line of catsim's trace.
-std::vector<std::pair<double, std::string>> ReadTrace(const std::string& path) {
-    std::vector<std::pair<double, std::string>> trace;
-    std::ifstream file(path);
-    for (std::string line; std::getline(file, line);) {
-        const auto time = line.find('T');
-        const auto space = line.find(' ');
-        if (time == std::string::npos || space == std::string::npos || space < time + 15)
-            continue;
-        trace.emplace_back(std::stod(line.substr(time + 1, 2)) * 3600 +
-                               std::stod(line.substr(time + 4, 2)) * 60 +
-                               std::stod(line.substr(time + 7, space - time - 8)),
-                           line.substr(space + 1));
-    }
-    return trace;
-}
 
 int ParseInt(const char* text) {
     return std::stoi(text);
@@ -168,17 +151,18 @@ int main(int argc, char** argv) {
             const std::string watts = std::to_string(5 + 10 * click);
             power.SetTxPWR(rigLink, watts);
             RunFor(1200ms);
-            const auto commands = ReadTrace(trace);
+            const auto commands = catsim::ReadCatTrace(trace);
             const auto set = std::find_if(commands.rbegin(), commands.rend(), [&](const auto& command) {
-                return command.second.rfind("EX048", 0) == 0 && command.second.size() > 6;
+                return command.command.rfind("EX048", 0) == 0 && command.command.size() > 6;
             });
             if (set == commands.rend())
                 throw std::runtime_error("the power set never reached the radio");
             std::optional<double> readBack;
-            for (auto next = set.base(); next != commands.end() && next->first - set->first < 1.0; ++next) {
-                pauseMax = std::max(pauseMax, next->first - (next - 1)->first);
-                if (!readBack && next->second == "EX048;")
-                    readBack = next->first - set->first;
+            for (auto next = set.base();
+                 next != commands.end() && next->secondsOfDay - set->secondsOfDay < 1.0; ++next) {
+                pauseMax = std::max(pauseMax, next->secondsOfDay - (next - 1)->secondsOfDay);
+                if (!readBack && next->command == "EX048;")
+                    readBack = next->secondsOfDay - set->secondsOfDay;
             }
             if (!readBack)
                 throw std::runtime_error("no read-back within a second of a power set");

@@ -1,12 +1,13 @@
 #include "tests/support/SimulatedRadio.h"
 
+#include "tools/catsim/CatTrace.h"
+
 #include <arpa/inet.h>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
@@ -187,13 +188,9 @@ std::string SimulatedRadio::StateValue(const std::string& key) {
 }
 
 std::vector<std::string> SimulatedRadio::TraceCommands() const {
-    std::ifstream trace(dir_ + "/trace.log");
     std::vector<std::string> commands;
-    for (std::string line; std::getline(trace, line);) {
-        const std::size_t space = line.find(' ');
-        if (space != std::string::npos)
-            commands.push_back(line.substr(space + 1));
-    }
+    for (catsim::TracedCommand& traced : catsim::ReadCatTrace(dir_ + "/trace.log"))
+        commands.push_back(std::move(traced.command));
     return commands;
 }
 

@@ -1,41 +1,21 @@
 // A power click through a real rigctld: the set must not hold the daemon, and its read-back moves the bar.
 
 #include "tests/integration/panel/LivePanel.h"
+#include "tools/catsim/CatTrace.h"
 
 #include <QProgressBar>
 #include <QTest>
 #include <algorithm>
-#include <fstream>
 #include <gmock/gmock.h>
 #include <iostream>
-#include <sstream>
 
 namespace tarvex::test {
 namespace {
 
 using ::testing::IsEmpty;
 
-// catsim's trace: one "2026-12-16T02:30:01.123456Z CMD;" line per CAT command.
-struct TracedCommand {
-    double secondsOfDay;
-    std::string command;
-};
-
-std::vector<TracedCommand> ReadTrace(const std::string& path) {
-    std::vector<TracedCommand> trace;
-    std::ifstream file(path);
-    for (std::string line; std::getline(file, line);) {
-        const auto time = line.find('T');
-        const auto space = line.find(' ');
-        if (time == std::string::npos || space == std::string::npos || space < time + 15)
-            continue;
-        const double hours = std::stod(line.substr(time + 1, 2));
-        const double minutes = std::stod(line.substr(time + 4, 2));
-        const double seconds = std::stod(line.substr(time + 7, space - time - 8));
-        trace.push_back({hours * 3600 + minutes * 60 + seconds, line.substr(space + 1)});
-    }
-    return trace;
-}
+using catsim::ReadCatTrace;
+using catsim::TracedCommand;
 
 TEST_F(LivePanelTest, APowerSetHoldsNoPollAndItsReadBackMovesTheBar) {
     radio->SetPower(50);
@@ -50,7 +30,7 @@ TEST_F(LivePanelTest, APowerSetHoldsNoPollAndItsReadBackMovesTheBar) {
     // A second of polling after the read-back.
     QTest::qWait(1000);
 
-    const auto trace = ReadTrace(radio->Directory() + "/trace.log");
+    const auto trace = ReadCatTrace(radio->Directory() + "/trace.log");
     const auto set =
         std::find_if(trace.begin(), trace.end(), [](const auto& c) { return c.command == "EX048005;"; });
     ASSERT_NE(set, trace.end());

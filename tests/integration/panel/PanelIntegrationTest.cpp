@@ -12,12 +12,26 @@
 #include <QSpinBox>
 #include <QTest>
 #include <algorithm>
+#include <functional>
 #include <gmock/gmock.h>
 
 namespace tarvex::test {
 namespace {
 
 using ::testing::IsEmpty;
+
+// Watches for the rig setup dialog; once it is up, points it at `port` and confirms it with `confirm`.
+void AnswerRigSetup(QTimer& watch, int port, const std::function<void(QWidget&)>& confirm) {
+    QObject::connect(&watch, &QTimer::timeout, [&watch, port, confirm] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (dialog == nullptr || dialog->findChild<QSpinBox*>("Port") == nullptr)
+            return;
+        watch.stop();
+        dialog->findChild<QSpinBox*>("Port")->setValue(port);
+        confirm(*dialog);
+    });
+    watch.start(20);
+}
 
 TEST_F(LivePanelTest, ShowsTheRadiosFrequenciesInTheLcdFontAndFollowsTheDial) {
     radio->Dial('A', 14074000);
@@ -68,15 +82,8 @@ TEST_F(LivePanelTest, DragsByItsBackgroundAndWritesPositionAndOnTopOnExit) {
 // The box names the address and leads to the rig setup, where the operator points the link at the radio.
 TEST_F(LivePanelTest, NamesTheRigctldAddressWhenNothingAnswersThere) {
     QTimer answerDialog;
-    QObject::connect(&answerDialog, &QTimer::timeout, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        if (dialog == nullptr || dialog->findChild<QSpinBox*>("Port") == nullptr)
-            return;
-        answerDialog.stop();
-        dialog->findChild<QSpinBox*>("Port")->setValue(radio->Port());
-        QTest::keyClick(dialog, Qt::Key_Return);
-    });
-    answerDialog.start(20);
+    AnswerRigSetup(answerDialog, radio->Port(),
+                   [](QWidget& dialog) { QTest::keyClick(&dialog, Qt::Key_Return); });
     settingsFile.Write("[RigLink]\nServer=rigctld\nHost=127.0.0.1\nPort=" +
                        std::to_string(SimulatedRadio::FreePort()) + "\n");
     form = std::make_unique<TForm1>(TForm1Dependencies{settingsFile.Path()});
@@ -99,15 +106,9 @@ TEST_F(LivePanelTest, RigctldSettingsMoveTheLinkAndAreSavedOnExit) {
     otherRadio.Dial('A', 3573000);
 
     QTimer answerDialog;
-    QObject::connect(&answerDialog, &QTimer::timeout, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        if (dialog == nullptr || dialog->findChild<QSpinBox*>("Port") == nullptr)
-            return;
-        answerDialog.stop();
-        dialog->findChild<QSpinBox*>("Port")->setValue(otherRadio.Port());
-        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    AnswerRigSetup(answerDialog, otherRadio.Port(), [](QWidget& dialog) {
+        dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
     });
-    answerDialog.start(20);
     QAction& item = Find<QAction>(Get<QMenu>("PopupMenu1"), "OmniRigsettings1");
     EXPECT_EQ(item.text(), "rigctld settings");
     item.trigger();
