@@ -151,7 +151,7 @@ int main(int argc, char** argv) {
             const std::string watts = std::to_string(5 + 10 * click);
             power.SetTxPWR(rigLink, watts);
             RunFor(1200ms);
-            const auto commands = catsim::ReadCatTrace(trace);
+            const auto commands = tarvex::catsim::ReadCatTrace(trace);
             const auto set = std::find_if(commands.rbegin(), commands.rend(), [&](const auto& command) {
                 return command.command.rfind("EX048", 0) == 0 && command.command.size() > 6;
             });
