@@ -1,9 +1,9 @@
 // Whole settings files of any bytes. Loading must not crash, and a file the program has loaded and saved
 // must load back to the same settings, failing at the same place when the first load failed: a save never
-// changes or loses what the operator had. The one exception is the load's own rule for power buttons out of
-// order, which compares each stored value with the next stored one and so may move them again on every
-// load; buttons already in order must stay as they are. A file the store cannot read (one holding a zero
-// byte) is never replaced: its save is refused and the file keeps every byte.
+// changes or loses what the operator had. The power buttons follow the load's own rule on every load: a
+// value greater than the next stored one takes that one's text, so buttons out of order move again, exactly
+// so, and buttons in order stay as they are. A file the store cannot read (one holding a zero byte) is never
+// replaced: its save is refused and the file keeps every byte.
 #include "fuzz/FuzzScratchFile.h"
 #include "settings/SettingsStore.h"
 
@@ -26,14 +26,18 @@ struct Loaded {
     friend bool operator==(const Loaded&, const Loaded&) = default;
 };
 
-bool InOrder(const tarvex::PowerButtonValues& buttons) {
+// The buttons a load makes of these saved ones; nothing when one is not a whole number (the load stops there).
+std::optional<tarvex::PowerButtonValues> ReloadedButtons(const tarvex::PowerButtonValues& saved) {
+    tarvex::PowerButtonValues reloaded = saved;
     for (int button = 1; button < tarvex::PowerButtonValues::Count; ++button) {
-        const auto watts = tarvex::TryStrToInt(buttons[button]);
-        const auto next = tarvex::TryStrToInt(buttons[button + 1]);
-        if (!watts || !next || *watts > *next)
-            return false;
+        const auto watts = tarvex::TryStrToInt(saved[button]);
+        const auto next = tarvex::TryStrToInt(saved[button + 1]);
+        if (!watts || !next)
+            return std::nullopt;
+        if (*watts > *next)
+            reloaded[button] = saved[button + 1];
     }
-    return true;
+    return reloaded;
 }
 
 Loaded Load(const tarvex::SettingsStore& file) {
@@ -72,8 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     Loaded second = Load(store);
-    if (!InOrder(first.settings.PButton))
-        second.settings.PButton = first.settings.PButton;
+    const std::optional<tarvex::PowerButtonValues> reloaded = ReloadedButtons(first.settings.PButton);
+    if (reloaded && !(second.settings.PButton == *reloaded))
+        std::abort();
+    second.settings.PButton = first.settings.PButton;
     if (!(second == first))
         std::abort();
     return 0;

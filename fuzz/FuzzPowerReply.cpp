@@ -41,11 +41,11 @@ tarvex::RigSettings MakeSettings(FuzzedDataProvider& input) {
     return settings;
 }
 
-// The set header, the wattage zero-padded to the width of the reading, and the terminator; with the reading
-// unknown, padded to any width.
+// The set header, the wattage zero-padded to the width of the reading, and the terminator, announcing no
+// answer; with the reading unknown, padded to any width.
 void CheckSetCommand(const tarvex::RigSettings& settings, const std::optional<std::string>& reading,
                      const std::string& value, const tarvex::test::TestRigServer& rig) {
-    if (rig.sentCommands.empty() || rig.sentCommands.back().replyLength != settings.StrLen)
+    if (rig.sentCommands.empty())
         std::abort();
     const tarvex::VariantArray* array = rig.sentCommands.back().command.Array();
     const std::string sent = array ? std::string(array->data.begin(), array->data.end()) : std::string();
@@ -55,7 +55,6 @@ void CheckSetCommand(const tarvex::RigSettings& settings, const std::optional<st
                 : sent.size() - std::min(sent.size(), settings.SetHeader.size() + settings.Terminator.size());
     if (padded.size() < width)
         padded.insert(0, width - padded.size(), '0');
-    // A set announces no answer.
     if (sent != settings.SetHeader + padded + settings.Terminator ||
         rig.sentCommands.back().replyLength != tarvex::TxPower::NoAnswerLength ||
         !(rig.sentCommands.back().replyEnd == RigVariant::ByteArray(tarvex::TxPower::NoAnswerEnd)))
