@@ -1,10 +1,11 @@
 // tarvex-simradio leaves nothing running, however it ends.
 
+#include "tests/support/ProcessTable.h"
 #include "tests/support/SimulatedRadio.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <string>
@@ -18,14 +19,13 @@ namespace {
 
 // Live processes whose command line mentions text.
 int ProcessesMentioning(const std::string& text) {
-    int count = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        std::ifstream file(entry.path() / "cmdline", std::ios::binary);
-        const std::string commandLine((std::istreambuf_iterator<char>(file)),
-                                      std::istreambuf_iterator<char>());
-        count += commandLine.find(text) != std::string::npos;
-    }
-    return count;
+    const auto processes = LiveProcesses();
+    return static_cast<int>(
+        std::count_if(processes.begin(), processes.end(), [&](const LiveProcess& process) {
+            return std::any_of(
+                process.arguments.begin(), process.arguments.end(),
+                [&](const std::string& argument) { return argument.find(text) != std::string::npos; });
+        }));
 }
 
 bool NoneLeftWithin(const std::string& text, std::chrono::seconds limit) {
