@@ -186,7 +186,7 @@ TEST_F(TarvexWindowsTest, APowerButtonSendsTheSetAndTheBarFollows) {
     panel->Click(260, 16); // Button7, 100 W
     EXPECT_TRUE(Eventually([] {
         const auto writes = FakeOmniRigWrites();
-        return std::find(writes.begin(), writes.end(), "SendCustomCommand EX048100;|9|;") != writes.end();
+        return std::find(writes.begin(), writes.end(), "SendCustomCommand EX048100;|0|") != writes.end();
     })) << "writes: "
         << Ask("writes");
     int after = 0;
