@@ -26,7 +26,8 @@ struct Loaded {
     friend bool operator==(const Loaded&, const Loaded&) = default;
 };
 
-// The buttons a load makes of these saved ones; nothing when one is not a whole number (the load stops there).
+// The buttons a load makes of these saved ones; nothing when one is not a whole number (the load stops
+// there).
 std::optional<tarvex::PowerButtonValues> ReloadedButtons(const tarvex::PowerButtonValues& saved) {
     tarvex::PowerButtonValues reloaded = saved;
     for (int button = 1; button < tarvex::PowerButtonValues::Count; ++button) {
