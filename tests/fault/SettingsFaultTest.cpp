@@ -131,9 +131,9 @@ TEST_F(SettingsFaultTest, AFullDiskRefusesTheSaveKeepsTheOldFileAndTheNextSaveWo
         EXPECT_EQ(Load(), changed);
         EXPECT_NE(ReadFile(file).find("[Logger]\nCall=OK1ABC"), std::string::npos);
     }
+    // A case that could not be set up is a failure, not a pass.
     if (tmpfsMissing)
-        GTEST_SKIP()
-            << "no tmpfs can be mounted here, not even in a user namespace: the full tmpfs was not tried";
+        FAIL() << "no tmpfs can be mounted here, not even in a user namespace: the full tmpfs was not tried";
 }
 
 TEST_F(SettingsFaultTest, AReadOnlyDirectoryStillLoadsAndRefusesTheSaveByName) {
@@ -141,9 +141,8 @@ TEST_F(SettingsFaultTest, AReadOnlyDirectoryStillLoadsAndRefusesTheSaveByName) {
         WriteFile(file, OperatorFile);
         ASSERT_TRUE(mount->MakeReadOnly());
     } else if (geteuid() == 0) {
-        GTEST_SKIP()
-            << "permission bits do not stop root, and no tmpfs can be mounted here, not even in a user "
-               "namespace";
+        FAIL() << "permission bits do not stop root, and no tmpfs can be mounted here, not even in a user "
+                  "namespace";
     } else {
         WriteFile(file, OperatorFile);
         fs::permissions(directory, fs::perms::owner_read | fs::perms::owner_exec);

@@ -31,8 +31,6 @@ namespace fs = std::filesystem;
 class OwnRigctldPanelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (std::getenv("DISPLAY") == nullptr)
-            GTEST_SKIP() << "needs a display (the test command provides one with xvfb-run)";
         radio.emplace();
         // The terminal is the program's own rigctld's alone.
         radio->KillRigctld();
