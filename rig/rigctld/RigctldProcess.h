@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/RigSettings.h"
+#include "rig/RigLinkSettings.h"
 
 #include <QObject>
 #include <QProcess>

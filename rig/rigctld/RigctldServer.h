@@ -2,7 +2,7 @@
 
 #include "rig/RigInterfaces.h"
 #include "rig/ServerProvider.h"
-#include "settings/RigSettings.h"
+#include "rig/RigLinkSettings.h"
 
 #include <cstdint>
 #include <functional>

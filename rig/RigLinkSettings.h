@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tarvex {
+
+// Which rig server the rig link uses, where rigctld listens, and the radio of a rigctld the program runs
+// itself.
+struct RigLinkSettings {
+#ifdef _WIN32
+    std::string Server = "omnirig";
+#else
+    std::string Server = "rigctld";
+#endif
+    std::string Host = "127.0.0.1";
+    std::int32_t Port = 4532;
+    std::int32_t PollMs = 250;
+    // Hamlib model number; non-zero: the program runs its own rigctld on 127.0.0.1:Port for this radio.
+    std::int32_t Model = 0;
+    std::string Device{};  // the radio's serial device for the own rigctld
+    std::int32_t Baud = 0; // serial speed for the own rigctld; 0: the model's default
+
+    friend bool operator==(const RigLinkSettings&, const RigLinkSettings&) = default;
+};
+
+} // namespace tarvex
