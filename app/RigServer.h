@@ -31,7 +31,8 @@ using RigServerFactory =
     std::function<RigServer(const RigLinkSettings& settings, std::function<void()> onDialogRequested)>;
 
 // The program's servers: "rigctld", and "omnirig" on Windows. With a Model in the settings, the rigctld
-// server runs its own rigctld for that radio, and waits for it to listen before it returns.
+// server runs its own rigctld for that radio; it returns at once, and the link comes up when the daemon
+// listens.
 RigServer MakeRigServer(const RigLinkSettings& settings, std::function<void()> onDialogRequested);
 
 } // namespace tarvex

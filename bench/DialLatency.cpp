@@ -5,7 +5,17 @@
 //   tarvex_bench_dial --control SOCKET --changes N panel SETTINGS_FILE   our panel, in this process
 //   tarvex_bench_dial --control SOCKET --changes N flrig DEBUG_LOG       a running flrig --debug-level 4
 //
-// Prints "count=N p50=… p95=… max=… missed=M" (milliseconds) and fails when a change never showed.
+// Prints "count=N p50=… p95=… max=… missed=M" (milliseconds) and fails when a change never showed. For the
+// panel it adds "down=D": how often the panel showed its link down meanwhile.
+//
+// --spin N: instead, N times a spinning dial, a 100 Hz step every 50 ms for 3 s as an operator turns the
+// knob; for each step, how long until the display showed it or a later one (how far it lags the dial).
+//
+// Panel only, through a slow network: --relay LINKDELAY --rigctld-port PORT --delay MS starts the relay
+// tools/linkdelay between the panel and rigctld on PORT (one-way delay MS) and points SETTINGS_FILE at it.
+// --cable N: instead of dial changes, N times the relay holds all traffic for 8 s, as a pulled cable; prints
+// "cable count=N down_max=… up_max=… boxes=B": the longest time until the panel showed the link down, the
+// longest from the release until it showed it up again, and the error boxes that opened.
 
 #include "app/TarvexApplication.h"
 #include "app/Unit1.h"
@@ -15,18 +25,27 @@
 #include "panel/Readout.h"
 #include "resources/Resources.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QFile>
 #include <QLabel>
+#include <QMessageBox>
+#include <QProcess>
+#include <QProgressBar>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <map>
 #include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -43,7 +62,18 @@ public:
     virtual void Idle(Clock::duration duration) = 0;
     // When the display showed hz, or nothing when it had not by the deadline.
     virtual std::optional<Clock::time_point> WaitUntilShown(std::int64_t hz, Clock::time_point deadline) = 0;
+    // Every VFO A frequency the display showed since the last call, with when.
+    virtual std::vector<std::pair<Clock::time_point, std::int64_t>> Shown() = 0;
 };
+
+// The frequency in a panel text (" 7.010.00", ten hertz resolution).
+std::int64_t HzOfText(const QString& text) {
+    QString digits;
+    for (const QChar c : text)
+        if (c.isDigit())
+            digits += c;
+    return digits.toLongLong() * 10;
+}
 
 // Our panel, a real TForm1 in this process: a change counts as shown when Label2 is painted with its text.
 class PanelDisplay final : public QObject, public Display {
@@ -54,9 +84,19 @@ public:
             throw std::runtime_error("the panel has no Label2");
         label2_->installEventFilter(this);
         form_.show();
-        // Wakes the loop so that deadlines are noticed without an event from the panel.
-        wake_.start(20);
+        // Wakes the loop so that deadlines are noticed without an event from the panel, and watches the link
+        // state and boxes.
+        QObject::connect(&wake_, &QTimer::timeout, [this] { Watch(); });
+        wake_.start(5);
     }
+
+    std::vector<std::pair<Clock::time_point, std::int64_t>> Shown() override {
+        return std::exchange(shown_, {});
+    }
+    // How often the panel showed its link down, and when it last changed.
+    int Downs() const { return downs_; }
+    bool LinkDown() const { return linkDown_; }
+    int Boxes() const { return boxes_; }
 
     void Idle(Clock::duration duration) override {
         const auto until = Clock::now() + duration;
@@ -74,12 +114,36 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == label2_ && event->type() == QEvent::Paint && !shownAt_ && label2_->text() == expected_)
+        if (watched != label2_ || event->type() != QEvent::Paint)
+            return false;
+        if (!shownAt_ && label2_->text() == expected_)
             shownAt_ = Clock::now();
+        const std::int64_t hz = HzOfText(label2_->text());
+        if (shown_.empty() || shown_.back().second != hz)
+            shown_.emplace_back(Clock::now(), hz);
         return false;
     }
 
 private:
+    void Watch() {
+        const bool down = form_.findChild<QProgressBar*>("ProgressBar1")
+                              ->toolTip()
+                              .startsWith(QStringLiteral("The radio link is down"));
+        if (down && !linkDown_)
+            ++downs_;
+        linkDown_ = down;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(widget); box != nullptr && box->isVisible()) {
+                ++boxes_;
+                std::fprintf(stderr, "box: %s\n", box->text().toLocal8Bit().constData());
+                box->done(QMessageBox::Ok);
+            }
+    }
+
+    std::vector<std::pair<Clock::time_point, std::int64_t>> shown_;
+    int downs_ = 0;
+    bool linkDown_ = false;
+    int boxes_ = 0;
     tarvex::TForm1 form_;
     QLabel* label2_;
     QTimer wake_;
@@ -105,6 +169,13 @@ public:
         return std::nullopt;
     }
 
+    std::vector<std::pair<Clock::time_point, std::int64_t>> Shown() override {
+        std::vector<std::pair<Clock::time_point, std::int64_t>> shown;
+        for (const auto& reading : log_.VfoAReads())
+            shown.emplace_back(Clock::now() - (std::chrono::system_clock::now() - reading.at), reading.hz);
+        return shown;
+    }
+
 private:
     static constexpr auto LookInterval = 5ms;
     tarvex::bench::FlrigLog log_;
@@ -113,6 +184,11 @@ private:
 struct Options {
     std::string control;
     int changes = 200;
+    int spins = 0;
+    int cables = 0;
+    std::string relay;
+    int rigctldPort = 0;
+    int delayMs = 0;
     std::string display;
     std::string target;
 };
@@ -126,6 +202,16 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
             options.control = argv[i + 1];
         else if (name == "--changes")
             options.changes = std::stoi(argv[i + 1]);
+        else if (name == "--spin")
+            options.spins = std::stoi(argv[i + 1]);
+        else if (name == "--cable")
+            options.cables = std::stoi(argv[i + 1]);
+        else if (name == "--relay")
+            options.relay = argv[i + 1];
+        else if (name == "--rigctld-port")
+            options.rigctldPort = std::stoi(argv[i + 1]);
+        else if (name == "--delay")
+            options.delayMs = std::stoi(argv[i + 1]);
         else
             return std::nullopt;
     }
@@ -135,10 +221,127 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
     options.target = argv[i + 1];
     if (options.display != "panel" && options.display != "flrig")
         return std::nullopt;
+    if ((!options.relay.empty() || options.cables > 0) &&
+        (options.display != "panel" || options.rigctldPort == 0 || options.relay.empty()))
+        return std::nullopt;
     return options;
 }
 
-int Measure(const Options& options, Display& display) {
+// The relay between the panel and rigctld, with its command line.
+class Relay {
+public:
+    Relay(const std::string& program, int rigctldPort, int delayMs) {
+        process_.setProgram(QString::fromStdString(program));
+        process_.setArguments({"--to", QString::number(rigctldPort), "--delay", QString::number(delayMs)});
+        process_.start();
+        if (!process_.waitForReadyRead(5000))
+            throw std::runtime_error("the relay did not start");
+        const QByteArray line = process_.readLine().trimmed();
+        if (!line.startsWith("listening "))
+            throw std::runtime_error("the relay said " + line.toStdString());
+        port_ = line.mid(10).toInt();
+    }
+    ~Relay() {
+        process_.closeWriteChannel();
+        process_.waitForFinished(2000);
+    }
+    Relay(const Relay&) = delete;
+    Relay& operator=(const Relay&) = delete;
+
+    int Port() const { return port_; }
+    void Command(const char* line) {
+        process_.write(line);
+        process_.write("\n");
+        process_.waitForBytesWritten(1000);
+    }
+
+private:
+    QProcess process_;
+    int port_ = 0;
+};
+
+// Shows hz and waits until the display has shown it.
+bool Settle(CatsimControl& catsim, Display& display, std::int64_t hz) {
+    catsim.Send("dial A " + std::to_string(hz));
+    return display.WaitUntilShown(hz, Clock::now() + 30s).has_value();
+}
+
+int MeasureSpins(const Options& options, Display& display) {
+    constexpr auto StepEvery = 50ms;
+    constexpr int Steps = 60;
+    constexpr std::int64_t StepHz = 100;
+    CatsimControl catsim(options.control);
+    std::mt19937 random(20261216);
+    std::uniform_int_distribution<std::int64_t> start(0, 999);
+    LatencyStats lag;
+    int missed = 0;
+    for (int spin = 0; spin < options.spins; ++spin) {
+        const std::int64_t base = 7000000 + 10000 * start(random);
+        if (!Settle(catsim, display, base)) {
+            std::fprintf(stderr, "the display never showed %lld\n", static_cast<long long>(base));
+            return 1;
+        }
+        display.Idle(300ms);
+        display.Shown();
+        std::vector<Clock::time_point> dialled;
+        const auto first = Clock::now();
+        for (int step = 1; step <= Steps; ++step) {
+            display.Idle(first + step * StepEvery - Clock::now());
+            catsim.Send("dial A " + std::to_string(base + step * StepHz));
+            dialled.push_back(Clock::now());
+        }
+        display.Idle(3s);
+        const auto shown = display.Shown();
+        for (int step = 1; step <= Steps; ++step) {
+            const auto caughtUp = std::find_if(shown.begin(), shown.end(), [&](const auto& seen) {
+                return seen.first >= dialled[step - 1] && seen.second >= base + step * StepHz;
+            });
+            if (caughtUp == shown.end())
+                ++missed;
+            else
+                lag.Add(caughtUp->first - dialled[step - 1]);
+        }
+    }
+    std::printf("%s missed=%d\n", lag.Summary().c_str(), missed);
+    return missed == 0 ? 0 : 1;
+}
+
+int MeasureCable(const Options& options, PanelDisplay& panel, Relay& relay) {
+    constexpr auto Held = 8s;
+    CatsimControl catsim(options.control);
+    if (!Settle(catsim, panel, 7100000)) {
+        std::fprintf(stderr, "the panel never showed the radio\n");
+        return 1;
+    }
+    LatencyStats down;
+    LatencyStats up;
+    int failed = 0;
+    for (int pull = 0; pull < options.cables; ++pull) {
+        panel.Idle(2s);
+        relay.Command("hold");
+        const auto pulled = Clock::now();
+        while (!panel.LinkDown() && Clock::now() - pulled < Held)
+            panel.Idle(5ms);
+        if (panel.LinkDown())
+            down.Add(Clock::now() - pulled);
+        else
+            ++failed;
+        panel.Idle(pulled + Held - Clock::now());
+        relay.Command("release");
+        const auto released = Clock::now();
+        while (panel.LinkDown() && Clock::now() - released < 30s)
+            panel.Idle(5ms);
+        if (panel.LinkDown())
+            ++failed;
+        else
+            up.Add(Clock::now() - released);
+    }
+    std::printf("cable count=%d down_max=%.1f up_max=%.1f boxes=%d failed=%d\n", options.cables, down.MaxMs(),
+                up.MaxMs(), panel.Boxes(), failed);
+    return failed == 0 ? 0 : 1;
+}
+
+int Measure(const Options& options, Display& display, const PanelDisplay* panel) {
     constexpr auto ShowDeadline = 10s;
     CatsimControl catsim(options.control);
     std::mt19937 random(20261216);
@@ -169,7 +372,10 @@ int Measure(const Options& options, Display& display) {
         else
             ++missed;
     }
-    std::printf("%s missed=%d\n", stats.Summary().c_str(), missed);
+    std::printf("%s missed=%d", stats.Summary().c_str(), missed);
+    if (panel != nullptr)
+        std::printf(" down=%d boxes=%d", panel->Downs(), panel->Boxes());
+    std::printf("\n");
     return missed == 0 ? 0 : 1;
 }
 
@@ -178,21 +384,35 @@ int Measure(const Options& options, Display& display) {
 int main(int argc, char** argv) {
     const std::optional<Options> options = ParseOptions(argc, argv);
     if (!options) {
-        std::fprintf(stderr,
-                     "usage: %s --control SOCKET [--changes N] panel SETTINGS_FILE | flrig DEBUG_LOG\n",
-                     argv[0]);
+        std::fprintf(
+            stderr,
+            "usage: %s --control SOCKET [--changes N | --spin N] [--relay LINKDELAY --rigctld-port PORT "
+            "--delay MS [--cable N]] panel SETTINGS_FILE | flrig DEBUG_LOG\n",
+            argv[0]);
         return 2;
     }
     try {
         if (options->display == "flrig") {
             FlrigDisplay flrig(options->target);
-            return Measure(*options, flrig);
+            return options->spins > 0 ? MeasureSpins(*options, flrig) : Measure(*options, flrig, nullptr);
         }
         qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
         tarvex::TarvexApplication application(argc, argv);
         tarvex::InitTarvexResources();
+        std::optional<Relay> relay;
+        if (!options->relay.empty()) {
+            relay.emplace(options->relay, options->rigctldPort, options->delayMs);
+            QFile settings(QString::fromStdString(options->target));
+            if (!settings.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                throw std::runtime_error("cannot write " + options->target);
+            settings.write(QStringLiteral("[RigLink]\nServer=rigctld\nHost=127.0.0.1\nPort=%1\nPollMs=250\n")
+                               .arg(relay->Port())
+                               .toUtf8());
+        }
         PanelDisplay panel(options->target);
-        return Measure(*options, panel);
+        if (options->cables > 0)
+            return MeasureCable(*options, panel, *relay);
+        return options->spins > 0 ? MeasureSpins(*options, panel) : Measure(*options, panel, &panel);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;

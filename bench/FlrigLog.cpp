@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <string_view>
 
 namespace tarvex::bench {
 
@@ -27,29 +28,36 @@ std::optional<system_clock::time_point> LineTime(const std::string& line) {
 } // namespace
 
 std::optional<system_clock::time_point> FlrigLog::VfoARead(std::int64_t hz) {
+    for (const Reading& reading : VfoAReads())
+        if (reading.hz == hz)
+            return reading.at;
+    return std::nullopt;
+}
+
+std::vector<FlrigLog::Reading> FlrigLog::VfoAReads() {
     if (!log_.is_open()) {
         log_.open(path_);
         if (!log_.is_open())
-            return std::nullopt;
+            return {};
         // Only what is logged from now on counts.
         log_.seekg(0, std::ios::end);
     }
-    char buffer[9 + 1];
-    std::snprintf(buffer, sizeof buffer, "%09lld", static_cast<long long>(hz));
-    const std::string reading = "get vfo A: read 12 bytes, FA" + std::string(buffer) + ";";
-
-    std::optional<system_clock::time_point> found;
+    constexpr std::string_view Marker = "get vfo A: read 12 bytes, FA";
+    std::vector<Reading> readings;
     for (char c; log_.get(c);) {
         if (c != '\n') {
             partial_ += c;
             continue;
         }
-        if (!found && partial_.find(reading) != std::string::npos)
-            found = LineTime(partial_);
+        const std::size_t at = partial_.find(Marker);
+        long long hz = 0;
+        if (at != std::string::npos && std::sscanf(partial_.c_str() + at + Marker.size(), "%9lld;", &hz) == 1)
+            if (const auto time = LineTime(partial_))
+                readings.push_back({*time, hz});
         partial_.clear();
     }
     log_.clear(); // at the end for now; flrig goes on writing
-    return found;
+    return readings;
 }
 
 } // namespace tarvex::bench

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tarvex::bench {
 
@@ -16,8 +17,15 @@ class FlrigLog {
 public:
     explicit FlrigLog(std::string path) : path_(std::move(path)) {}
 
+    struct Reading {
+        std::chrono::system_clock::time_point at;
+        std::int64_t hz;
+    };
+
     // When flrig read hz as VFO A in a line logged since the last call, on the wall clock; nothing yet.
     std::optional<std::chrono::system_clock::time_point> VfoARead(std::int64_t hz);
+    // Every VFO A frequency flrig read in the lines logged since the last call, in order.
+    std::vector<Reading> VfoAReads();
 
 private:
     std::string path_;

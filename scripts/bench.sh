@@ -15,9 +15,11 @@ source bench/common.sh
 idle_seconds=60
 changes=200
 link_changes=100
+spins=5
+cables=3
 while [ $# -gt 0 ]; do
     case $1 in
-    --quick) idle_seconds=15 changes=50 link_changes=40 ;;
+    --quick) idle_seconds=15 changes=50 link_changes=40 spins=3 cables=2 ;;
     --idle) idle_seconds=$2; shift ;;
     --changes) changes=$2; shift ;;
     *) echo "usage: $0 [--quick] [--idle SECONDS] [--changes N]" >&2; exit 2 ;;
@@ -29,7 +31,8 @@ scripts/ensure-packages.sh $(cat scripts/packages.txt) flrig
 bench_need_display "$0" --idle "$idle_seconds" --changes "$changes"
 
 echo "Building the optimised program and the bench tools..."
-bench_build tarvex catsim tarvex-simradio tarvex_bench_dial tarvex_bench_startup tarvex_bench_link
+bench_build tarvex catsim tarvex-simradio linkdelay tarvex_bench_dial tarvex_bench_startup tarvex_bench_link
+relay_program="$BENCH_BUILD/program/tools/linkdelay"
 
 work=$(mktemp -d)
 trap 'bench_cleanup; rm -rf "$work"' EXIT
@@ -71,6 +74,10 @@ measure_tarvex() {
     echo "Tarvex ($setup): dial-to-display latency over $changes changes..."
     latency[$setup]=$("$BENCH_BUILD/tarvex_bench_dial" --control "$work/radio-$setup/control.sock" \
         --changes "$changes" panel "$work/latency.ini" || true)
+    echo "Tarvex ($setup): $spins spinning dials..."
+    spin[$setup]=$("$BENCH_BUILD/tarvex_bench_dial" --control "$work/radio-$setup/control.sock" \
+        --spin "$spins" panel "$work/latency.ini" || true)
+    [ "$setup" = a ] && measure_network "$port"
 
     echo "Tarvex ($setup): idle for ${idle_seconds}s..."
     # The program finds its settings beside itself.
@@ -90,7 +97,28 @@ measure_tarvex() {
     kill "$BENCH_RADIO_PID"
     wait "$BENCH_RADIO_PID" 2>/dev/null || true
 }
-declare -A latency idle link
+declare -A latency idle link spin
+
+# measure_network PORT: setup (a) through the delay relay: dial latency at 100 and 300 ms round trips, the
+# power read-back at 100 ms, a pulled cable. Fills net100, net300, cable and link100.
+measure_network() {
+    local port=$1 control="$work/radio-a/control.sock" relay_pid relay_port
+    local dial=("$BENCH_BUILD/tarvex_bench_dial" --control "$control" --relay "$relay_program" --rigctld-port "$port")
+    echo "Tarvex (a) through a 100 ms round trip: dial latency over $changes changes..."
+    net100=$("${dial[@]}" --delay 50 --changes "$changes" panel "$work/network.ini" || true)
+    echo "Tarvex (a) through a 300 ms round trip: dial latency over $changes changes..."
+    net300=$("${dial[@]}" --delay 150 --changes "$changes" panel "$work/network.ini" || true)
+    echo "Tarvex (a) through a 100 ms round trip: $cables pulled cables..."
+    cable=$("${dial[@]}" --delay 50 --cable "$cables" panel "$work/network.ini" || true)
+    echo "Tarvex (a) through a 100 ms round trip: power sets..."
+    sleep infinity | "$relay_program" --to "$port" --delay 50 >"$work/relay.out" &
+    relay_pid=$!
+    BENCH_PIDS+=("$relay_pid")
+    for _ in $(seq 50); do grep -q '^listening' "$work/relay.out" 2>/dev/null && break; sleep 0.1; done
+    relay_port=$(sed -n 's/^listening //p' "$work/relay.out")
+    link100=$("$BENCH_BUILD/tarvex_bench_link" --control "$control" --port "$relay_port" --changes 10 --clicks 7 || true)
+    kill "$relay_pid"
+}
 measure_tarvex a none -C cache_timeout=500
 measure_tarvex b none
 measure_tarvex c second-client -C cache_timeout=500
@@ -139,13 +167,16 @@ log="$flrig_dir/config/debug_log.txt"
 for _ in $(seq 100); do grep -q startXcvrSerial "$log" 2>/dev/null && break; sleep 0.1; done
 if flrig_latency=$("$BENCH_BUILD/tarvex_bench_dial" --control "$flrig_dir/control.sock" --changes "$changes" \
     flrig "$log" 2>"$flrig_dir/dial.err"); then
+    echo "flrig: $spins spinning dials..."
+    flrig_spin=$("$BENCH_BUILD/tarvex_bench_dial" --control "$flrig_dir/control.sock" --spin "$spins" \
+        flrig "$log" 2>>"$flrig_dir/dial.err" || true)
     stop_flrig
     echo "flrig: idle for ${idle_seconds}s..."
     start_flrig
     read -r flrig_cpu flrig_rss flrig_cat _ < <(measure_idle "$flrig_pid" "$flrig_dir")
 else
     peer_note="flrig did not read the dialled frequency from the radio: $(tail -n 1 "$flrig_dir/dial.err")"
-    flrig_latency="" flrig_cpu="" flrig_rss="" flrig_cat=""
+    flrig_latency="" flrig_spin="" flrig_cpu="" flrig_rss="" flrig_cat=""
 fi
 stop_flrig
 
@@ -168,18 +199,29 @@ field() { awk -v i="$2" '{ print $i }' <<<"${idle[$1]}"; }
             ratios+=("$(ratio "${values[-1]}" "$peer")")
         done
         target=""
-        [ "$f" = p95 ] && target="<= 0.5 x flrig in (a), (b)"
+        [ "$f" = p95 ] && target="<= 0.45 x flrig"
         row "dial to display $f (ms)" "${values[@]}" "${peer:--}" "${ratios[0]} / ${ratios[1]} / ${ratios[2]}" "$target"
     done
     row "dial positions never shown" "$(sed -n 's/.*missed=\([0-9]*\).*/\1/p' <<<"${latency[a]}")" \
         "$(sed -n 's/.*missed=\([0-9]*\).*/\1/p' <<<"${latency[b]}")" \
         "$(sed -n 's/.*missed=\([0-9]*\).*/\1/p' <<<"${latency[c]}")" "-" "" "0"
+    for f in p50 p95 max; do
+        peer=$(latency_field "$flrig_spin" "$f")
+        values=() ratios=()
+        for s in a b c; do
+            values+=("$(latency_field "${spin[$s]}" "$f")")
+            ratios+=("$(ratio "${values[-1]}" "$peer")")
+        done
+        target=""
+        [ "$f" = p95 ] && target="<= 0.25 x flrig"
+        row "spinning dial lag $f (ms)" "${values[@]}" "${peer:--}" "${ratios[0]} / ${ratios[1]} / ${ratios[2]}" "$target"
+    done
     idle_row() {
         local name=$1 i=$2 peer=$3 target=$4
         row "$name" "$(field a "$i")" "$(field b "$i")" "$(field c "$i")" "${peer:--}" \
             "$(ratio "$(field a "$i")" "$peer") / $(ratio "$(field b "$i")" "$peer") / $(ratio "$(field c "$i")" "$peer")" "$target"
     }
-    idle_row "CAT commands/s at idle" 3 "$flrig_cat" "<= flrig in (b)"
+    idle_row "CAT commands/s at idle" 3 "$flrig_cat" "<= flrig"
     idle_row "idle CPU (% of a core)" 1 "$flrig_cpu" "<= 0.2 %"
     idle_row "rigctld idle CPU (% of a core)" 4 "" ""
     idle_row "resident memory (MB)" 2 "$flrig_rss" "<= 45 MB"
@@ -193,5 +235,16 @@ field() { awk -v i="$2" '{ print $i }' <<<"${idle[$1]}"; }
     link_row "longest pause, power set (ms)" power pause_max "<= 600 ms"
     link_row "read-back after the set (ms)" power readback_max "<= 400 ms"
     row "start-up to first paint (ms)" "$startup_median" "" "" "-" "" "<= 300 ms (max $startup_max)"
+    local_p95=$(latency_field "${latency[a]}" p95)
+    net_row() { row "$1" "$2" "" "" "-" "" "$3"; }
+    net_row "100 ms RTT: dial p95 (ms)" "$(latency_field "$net100" p95)" \
+        "<= $(awk -v l="$local_p95" 'BEGIN { printf "%.1f", l + 150 }') (local + 150)"
+    net_row "100 ms RTT: positions never shown" "$(latency_field "$net100" missed)" "0"
+    net_row "100 ms RTT: power read-back (ms)" "$(sed -n 's/^power .*\breadback_max=\([0-9.]*\).*/\1/p' <<<"$link100")" "<= 600 ms (400 + 2 RTT)"
+    net_row "300 ms RTT: dial p95 (ms)" "$(latency_field "$net300" p95)" ""
+    net_row "300 ms RTT: link shown down" "$(latency_field "$net300" down)" "0"
+    net_row "pulled cable: shown down after (ms)" "$(latency_field "$cable" down_max)" "<= 5000 (request deadline)"
+    net_row "pulled cable: up after release (ms)" "$(latency_field "$cable" up_max)" "<= 3000"
+    net_row "pulled cable: error boxes" "$(latency_field "$cable" boxes)" "0"
     if [ -n "$peer_note" ]; then echo; echo "$peer_note"; fi
 } | tee "$BENCH_BUILD/results.md"

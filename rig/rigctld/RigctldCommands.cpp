@@ -3,6 +3,7 @@
 #include "rig/RigError.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace tarvex {
 
@@ -23,6 +24,24 @@ std::string Hex(char byte) {
 }
 
 } // namespace
+
+ReplyFraming RigctldCommands::FramingOf(std::string_view line) {
+    if (line == CheckVfoMode())
+        return {{}, true};
+    if (!line.empty() && line.front() == '+')
+        line.remove_prefix(1);
+    if (!line.empty() && line.front() == '\\')
+        return {std::string(line.substr(1, line.find(' ') - 1)), false};
+    // The long names of the one-letter commands made here.
+    static constexpr std::pair<char, const char*> Names[] = {
+        {'f', "get_freq"}, {'F', "set_freq"},      {'v', "get_vfo"},
+        {'V', "set_vfo"},  {'s', "get_split_vfo"}, {'S', "set_split_vfo"},
+        {'m', "get_mode"}, {'M', "set_mode"},      {'W', "send_cmd_rx"}};
+    for (const auto& [letter, name] : Names)
+        if (!line.empty() && line.front() == letter && (line.size() == 1 || line[1] == ' '))
+            return {name, false};
+    return {};
+}
 
 std::string RigctldCommands::Target(RigVfo vfo) const {
     return vfoArguments_ ? std::string(VfoName(vfo)) + " " : std::string();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rig/rigctld/RigStateCodes.h"
+#include "rig/rigctld/RigctldReply.h"
 
 #include <cstdint>
 #include <string>
@@ -26,6 +27,8 @@ public:
     // The daemon's read cache timeout, in ms: its answer carries "Timeout (msecs)".
     static std::string GetCache() { return "+\\get_cache"; }
     static std::string SetCache(int timeoutMs) { return "+\\set_cache " + std::to_string(timeoutMs); }
+    // How rigctld frames its answer to a command line made here: the name it echoes, or one bare line.
+    static ReplyFraming FramingOf(std::string_view line);
 
     std::string GetVfo() const { return "+v"; }
     std::string GetSplit() const;

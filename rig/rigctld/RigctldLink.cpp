@@ -40,6 +40,8 @@ void RigctldLink::Open(const QString& host, quint16 port) {
     droppedByPeer_ = false;
     state_ = State::Connecting;
     deadline_.start(ConnectTimeoutMs);
+    // Requests go out at once rather than waiting to fill a segment.
+    socket_.setSocketOption(QAbstractSocket::LowDelayOption, 1);
     socket_.connectToHost(host, port);
 }
 
@@ -69,29 +71,40 @@ void RigctldLink::Close() {
     Reset();
 }
 
+void RigctldLink::Drain(int timeoutMs) {
+    const QDeadlineTimer deadline(timeoutMs);
+    quiet_ = true;
+    while (state_ != State::Closed && !queue_.empty() &&
+           (socket_.bytesToWrite() > 0
+                ? socket_.waitForBytesWritten(static_cast<int>(deadline.remainingTime()))
+                : socket_.waitForReadyRead(static_cast<int>(deadline.remainingTime()))))
+        ;
+    quiet_ = false;
+}
+
 void RigctldLink::Reset() {
     ++generation_;
     state_ = State::Closed;
     deadline_.stop();
     queue_.clear();
-    awaitingReply_ = false;
     reader_.Reset();
     // abort() may emit disconnected; state_ is already Closed, so that is ignored.
     socket_.abort();
 }
 
-void RigctldLink::Send(std::string line, ReplyHandler onReply) {
-    queue_.push_back({std::move(line), std::move(onReply)});
-    WriteNext();
+void RigctldLink::Send(std::string line, ReplyHandler onReply, Kind kind) {
+    queue_.push_back({std::move(line), std::move(onReply), kind});
+    WritePending();
 }
 
 void RigctldLink::OnConnected() {
     if (state_ != State::Connecting)
         return;
     state_ = State::Checking;
+    deadline_.stop();
     queue_.push_front(
-        {RigctldCommands::CheckVfoMode(), [this](const RigctldReply& reply) { OnVfoMode(reply); }, true});
-    WriteNext();
+        {RigctldCommands::CheckVfoMode(), [this](const RigctldReply& reply) { OnVfoMode(reply); }});
+    WritePending();
 }
 
 void RigctldLink::OnVfoMode(const RigctldReply& reply) {
@@ -109,35 +122,54 @@ void RigctldLink::OnVfoMode(const RigctldReply& reply) {
         emit Opened();
 }
 
-void RigctldLink::WriteNext() {
-    if (awaitingReply_ || queue_.empty() || state_ == State::Closed || state_ == State::Connecting)
+void RigctldLink::WritePending() {
+    if (state_ == State::Closed || state_ == State::Connecting)
         return;
-    const Request& next = queue_.front();
-    if (next.singleLine)
-        reader_.ExpectSingleLine();
-    socket_.write(next.line.data(), static_cast<qint64>(next.line.size()));
-    socket_.write("\n", 1);
-    awaitingReply_ = true;
-    deadline_.start(RequestTimeoutMs);
+    std::string bytes;
+    bool readOutstanding = false;
+    for (Request& request : queue_) {
+        if (request.written) {
+            readOutstanding = readOutstanding || request.kind == Kind::Read;
+            continue;
+        }
+        // In order: nothing passes a write that waits.
+        if (request.kind == Kind::Write && readOutstanding)
+            break;
+        request.written = true;
+        reader_.Expect(RigctldCommands::FramingOf(request.line));
+        bytes += request.line;
+        bytes += '\n';
+    }
+    if (bytes.empty())
+        return;
+    // The first request's clock runs from when rigctld can turn to it.
+    if (!deadline_.isActive())
+        deadline_.start(RequestTimeoutMs);
+    socket_.write(bytes.data(), static_cast<qint64>(bytes.size()));
 }
 
 void RigctldLink::OnReadyRead() {
     const QByteArray bytes = socket_.readAll();
     const unsigned generation = generation_;
-    for (const RigctldReply& reply : reader_.Feed(std::string_view(bytes.constData(), bytes.size()))) {
-        if (queue_.empty())
-            continue; // nothing asked: not ours to answer
+    RigctldReplyReader::Result result = reader_.Feed(std::string_view(bytes.constData(), bytes.size()));
+    for (const RigctldReply& reply : result.replies) {
         Request request = std::move(queue_.front());
         queue_.pop_front();
-        awaitingReply_ = false;
-        deadline_.stop();
+        // The next request's turn at rigctld begins now.
+        if (queue_.empty() || !queue_.front().written)
+            deadline_.stop();
+        else
+            deadline_.start(RequestTimeoutMs);
         if (request.onReply)
             request.onReply(reply);
         // The handler may have closed or reopened the link; the rest of these bytes belong to the old one.
         if (generation != generation_)
             return;
     }
-    WriteNext();
+    if (!result.replies.empty() && !result.error)
+        WritePending();
+    if (result.error)
+        Fail(QStringLiteral("unreadable reply from rigctld: %1").arg(QString::fromStdString(*result.error)));
 }
 
 void RigctldLink::Fail(const QString& reason) {

@@ -12,16 +12,24 @@
 
 namespace tarvex {
 
-// One TCP connection to rigctld on the event loop of its thread. Commands are sent one at a time in the
-// order queued; each must be answered within RequestTimeoutMs or the connection is dropped, because
-// rigctld itself may hang for many seconds on a silent radio. Nothing blocks except OpenAndWait.
+// One TCP connection to rigctld on the event loop of its thread. Reads are written as soon as they are
+// queued, without waiting for the answers before them, so that a batch costs one network round trip;
+// rigctld answers them in order and each reply is matched to its request by its framing (the echoed command
+// name and the RPRT line). A reply that does not fit drops the connection: a reply is never handed to the
+// wrong request. Each request must be answered within RequestTimeoutMs of rigctld turning to it (the reply
+// before it being complete), because rigctld itself may hang for many seconds on a silent radio, and sends
+// no RPRT at all when the radio's back end fails with an I/O error. A write (anything that may change the
+// radio) waits until no read is outstanding: rigctld carries out what it has received even after the
+// connection is dropped, and a write stuck behind a read the radio does not answer would reach the radio
+// long after the operator gave up on it. Writes queued together go out together. Nothing blocks except
+// OpenAndWait and Drain.
 class RigctldLink : public QObject {
     Q_OBJECT
 
 public:
     using ReplyHandler = std::function<void(const RigctldReply&)>;
 
-    // Longer than rigctld's own default wait for a radio reply (2 s).
+    // Longer than rigctld's own default wait for a radio reply (2 s) plus a slow network's round trip.
     static constexpr int RequestTimeoutMs = 5000;
     static constexpr int ConnectTimeoutMs = 3000;
     static constexpr int DroppedRetryPauseMs = 50;
@@ -38,14 +46,18 @@ public:
     bool OpenAndWait(const QString& host, quint16 port, int timeoutMs);
     // Drops the connection and every queued command, without Lost.
     void Close();
+    // Writes what is queued and waits up to timeoutMs for its answers, without the event loop; for a last
+    // word before the connection is dropped.
+    void Drain(int timeoutMs);
 
     bool IsOpen() const { return state_ == State::Open; }
     // Whether rigctld runs with VFO arguments (--vfo); known once open.
     bool VfoArguments() const { return vfoArguments_; }
 
-    // Queues a command line (without its line break); onReply runs with its answer unless the link is
-    // lost or closed first.
-    void Send(std::string line, ReplyHandler onReply);
+    enum class Kind { Read, Write };
+    // Queues a command line (without its line break) and writes it once connected (a write: once no read is
+    // outstanding); onReply runs with its answer unless the link is lost or closed first.
+    void Send(std::string line, ReplyHandler onReply, Kind kind = Kind::Read);
 
 signals:
     void Opened();
@@ -56,13 +68,14 @@ private:
     struct Request {
         std::string line;
         ReplyHandler onReply;
-        bool singleLine = false;
+        Kind kind = Kind::Read;
+        bool written = false;
     };
 
     void OnConnected();
     void OnReadyRead();
     void OnVfoMode(const RigctldReply& reply);
-    void WriteNext();
+    void WritePending();
     void Fail(const QString& reason);
     void Reset();
 
@@ -71,7 +84,6 @@ private:
     RigctldReplyReader reader_;
     std::deque<Request> queue_;
     State state_ = State::Closed;
-    bool awaitingReply_ = false;
     bool vfoArguments_ = false;
     bool quiet_ = false;
     bool droppedByPeer_ = false; // rigctld closed the connection it had accepted

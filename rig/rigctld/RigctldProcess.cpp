@@ -135,11 +135,18 @@ RigctldProcess::RigctldProcess(RigLinkSettings settings, QObject* parent)
     });
 #endif
     connect(&restart_, &QTimer::timeout, this, [this] { Start(); });
+    connect(&listenCheck_, &QTimer::timeout, this, [this] {
+        if (!Listens(settings_.Port))
+            return;
+        listenCheck_.stop();
+        emit Listening();
+    });
     connect(&process_, &QProcess::readyReadStandardError, this, [this] { OnStderr(); });
     connect(&process_, &QProcess::finished, this,
             [this](int exitCode, QProcess::ExitStatus status) { OnFinished(exitCode, status); });
     connect(&process_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart) {
+            listenCheck_.stop();
             problem_ = RigctldMissingProblem();
             ScheduleRestart();
         }
@@ -148,8 +155,11 @@ RigctldProcess::RigctldProcess(RigLinkSettings settings, QObject* parent)
 }
 
 RigctldProcess::~RigctldProcess() {
+    // Nobody hears of a daemon ending with this object.
+    blockSignals(true);
     stopping_ = true;
     restart_.stop();
+    listenCheck_.stop();
     if (process_.state() == QProcess::NotRunning)
         return;
     process_.terminate();
@@ -175,6 +185,19 @@ void RigctldProcess::Start() {
     }
     startedAtMs_ = QDateTime::currentMSecsSinceEpoch();
     process_.start(program, RigctldArguments(settings_));
+    listenCheck_.start(ListenCheckMs);
+}
+
+void RigctldProcess::Stop() {
+    stopping_ = true;
+    restart_.stop();
+    listenCheck_.stop();
+    if (process_.state() == QProcess::NotRunning) {
+        emit Ended();
+        return;
+    }
+    QTimer::singleShot(StopGraceMs, this, [this] { process_.kill(); });
+    process_.terminate();
 }
 
 QString RigctldProcess::StartProblem() const {
@@ -208,8 +231,11 @@ QString RigctldProcess::StderrText() const {
 }
 
 void RigctldProcess::OnFinished(int exitCode, QProcess::ExitStatus status) {
-    if (stopping_)
+    listenCheck_.stop();
+    if (stopping_) {
+        emit Ended();
         return;
+    }
     OnStderr();
     problem_ = ExitProblem(exitCode, status);
     if (QDateTime::currentMSecsSinceEpoch() - startedAtMs_ >= SteadyRunMs)

@@ -41,6 +41,9 @@ public:
     // A daemon that ran this long before it ended starts the pauses over.
     static constexpr int SteadyRunMs = 10000;
     static constexpr int StderrLinesKept = 4;
+    static constexpr int StopGraceMs = 2000;
+    // How often a started daemon is looked for on its port.
+    static constexpr int ListenCheckMs = 50;
 
     explicit RigctldProcess(RigLinkSettings settings, QObject* parent = nullptr);
     ~RigctldProcess() override;
@@ -49,8 +52,17 @@ public:
 
     // Blocks until the daemon listens on its port, it ends, or the time is up; true when it listens.
     bool WaitUntilListening(int timeoutMs);
+    // Ends the daemon without waiting for it: Ended follows (at once when none runs); the daemon is
+    // killed when it has not ended after StopGraceMs.
+    void Stop();
     // Why the daemon is not running or what it said last: empty while it runs and has said nothing.
     std::string Problem() const;
+
+signals:
+    // The daemon listens on its port (once per start).
+    void Listening();
+    // After Stop: no daemon runs any more.
+    void Ended();
 
 private:
     void Start();
@@ -65,6 +77,7 @@ private:
     RigLinkSettings settings_;
     QProcess process_;
     QTimer restart_;
+    QTimer listenCheck_;
     int restartMs_ = FirstRestartMs;
     qint64 startedAtMs_ = 0;
     bool stopping_ = false;

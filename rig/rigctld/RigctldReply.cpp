@@ -7,7 +7,7 @@ namespace tarvex {
 namespace {
 
 constexpr std::string_view ResultPrefix = "RPRT ";
-// An empty raw reply is printed without its line break: "Reply: RPRT -5".
+// An empty raw reply may be printed without its line break: "Reply: RPRT -5".
 constexpr std::string_view EmptyRawReplyPrefix = "Reply: RPRT ";
 
 std::optional<int> ResultCode(std::string_view line, std::string_view prefix) {
@@ -31,6 +31,21 @@ std::pair<std::string, std::string> Field(std::string_view line) {
     return {std::string(line.substr(0, colon)), std::string(value)};
 }
 
+// The command name of an echo line ("get_freq:", "set_freq: 14074000"), or nothing for any other line.
+// Command names are lower case; field names ("Frequency", "TX VFO", "Reply") start with a capital.
+std::optional<std::string_view> EchoName(std::string_view line) {
+    const std::size_t colon = line.find(':');
+    if (colon == 0 || colon == std::string_view::npos || (colon + 1 < line.size() && line[colon + 1] != ' '))
+        return std::nullopt;
+    const std::string_view name = line.substr(0, colon);
+    if (name.front() < 'a' || name.front() > 'z')
+        return std::nullopt;
+    for (const char c : name)
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'))
+            return std::nullopt;
+    return name;
+}
+
 } // namespace
 
 std::optional<std::string> RigctldReply::Value(std::string_view key) const {
@@ -40,52 +55,87 @@ std::optional<std::string> RigctldReply::Value(std::string_view key) const {
     return std::nullopt;
 }
 
-std::vector<RigctldReply> RigctldReplyReader::Feed(std::string_view bytes) {
+void RigctldReplyReader::Expect(ReplyFraming framing) {
+    expected_.push_back(std::move(framing));
+}
+
+RigctldReplyReader::Result RigctldReplyReader::Feed(std::string_view bytes) {
+    Result result;
+    if (broken_) {
+        result.error = "the reply stream broke earlier";
+        return result;
+    }
     buffer_.append(bytes);
-    std::vector<RigctldReply> replies;
     for (std::size_t end; (end = buffer_.find('\n')) != std::string::npos;) {
         std::string line = buffer_.substr(0, end);
         buffer_.erase(0, end + 1);
-        if (auto reply = TakeLine(std::move(line)))
-            replies.push_back(std::move(*reply));
+        if (auto reply = TakeLine(std::move(line), result.error))
+            result.replies.push_back(std::move(*reply));
+        if (result.error) {
+            broken_ = true;
+            break;
+        }
     }
-    return replies;
+    if (!broken_ && !buffer_.empty() && expected_.empty()) {
+        result.error = "rigctld sent bytes nobody asked for";
+        broken_ = true;
+    }
+    return result;
 }
 
 void RigctldReplyReader::Reset() {
     buffer_.clear();
+    expected_.clear();
     current_ = {};
     echoSeen_ = false;
-    singleLine_ = false;
+    broken_ = false;
 }
 
-std::optional<RigctldReply> RigctldReplyReader::TakeLine(std::string line) {
+std::optional<RigctldReply> RigctldReplyReader::TakeLine(std::string line,
+                                                         std::optional<std::string>& error) {
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
+    if (expected_.empty()) {
+        error = "rigctld sent a line nobody asked for: \"" + line + "\"";
+        return std::nullopt;
+    }
+    const ReplyFraming& framing = expected_.front();
     RigctldReply done;
-    if (singleLine_) {
-        singleLine_ = false;
+    if (framing.singleLine) {
+        expected_.pop_front();
         done.fields.push_back(Field(line));
         return done;
     }
-    if (const auto code = ResultCode(line, ResultPrefix)) {
-        done = std::exchange(current_, {});
-        done.code = *code;
-        echoSeen_ = false;
-        return done;
+    const std::optional<std::string_view> echo = EchoName(line);
+    if (!echoSeen_) {
+        if (!echo || (!framing.echo.empty() && *echo != framing.echo)) {
+            error = "rigctld answered \"" + line + "\" where the reply to " +
+                    (framing.echo.empty() ? std::string("a command") : framing.echo) + " begins";
+            return std::nullopt;
+        }
+        echoSeen_ = true;
+        return std::nullopt;
     }
-    if (const auto code = ResultCode(line, EmptyRawReplyPrefix)) {
-        done = std::exchange(current_, {});
-        done.fields.emplace_back("Reply", "");
-        done.code = *code;
-        echoSeen_ = false;
-        return done;
+    if (echo) {
+        error = "the reply to " + (framing.echo.empty() ? std::string("a command") : framing.echo) +
+                " ran into \"" + line + "\" before its RPRT line";
+        return std::nullopt;
     }
-    if (!echoSeen_)
-        echoSeen_ = true; // the echo of the command carries nothing we need
-    else
+    std::optional<int> code = ResultCode(line, ResultPrefix);
+    if (!code) {
+        code = ResultCode(line, EmptyRawReplyPrefix);
+        if (code)
+            current_.fields.emplace_back("Reply", "");
+    }
+    if (!code) {
         current_.fields.push_back(Field(line));
-    return std::nullopt;
+        return std::nullopt;
+    }
+    done = std::exchange(current_, {});
+    done.code = *code;
+    echoSeen_ = false;
+    expected_.pop_front();
+    return done;
 }
 
 } // namespace tarvex

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,7 +10,7 @@
 namespace tarvex {
 
 // One answer of rigctld to a command sent with the '+' (extended response) prefix:
-//   get_freq:            <- echo of the command
+//   get_freq:            <- echo of the command's name (and its arguments)
 //   Frequency: 14074000  <- "Key: value" lines
 //   RPRT 0               <- result code; 0 is success, -5 a timeout at the radio
 struct RigctldReply {
@@ -21,23 +22,41 @@ struct RigctldReply {
     std::optional<std::string> Value(std::string_view key) const;
 };
 
-// Cuts rigctld's byte stream into replies. Most commands end with an RPRT line; \chk_vfo answers one bare
-// line ("ChkVFO: 1") that the caller announces with ExpectSingleLine().
+// How the answer to one request is framed.
+struct ReplyFraming {
+    // The command name rigctld echoes first ("get_freq"); empty: any echo is taken.
+    std::string echo;
+    // One bare line and no echo or RPRT line (\chk_vfo's "ChkVFO: 1").
+    bool singleLine = false;
+};
+
+// Cuts rigctld's byte stream into replies, for any number of requests written at once. Each request's
+// framing is announced with Expect in the order the requests were written; replies come back in that order
+// on one connection. A stream that does not fit the announced framings (an echo of another command, a
+// reply nobody asked for, a reply running into the next one's echo) is a protocol error: from then on
+// nothing read can be paired with a request, and the connection must be dropped.
 class RigctldReplyReader {
 public:
-    // Feeds received bytes; returns the replies they complete, in order.
-    std::vector<RigctldReply> Feed(std::string_view bytes);
-    // The next reply is one line without an RPRT line.
-    void ExpectSingleLine() { singleLine_ = true; }
+    struct Result {
+        std::vector<RigctldReply> replies; // completed, in order
+        std::optional<std::string> error;  // the stream broke after those replies
+    };
+
+    void Expect(ReplyFraming framing);
+    Result Feed(std::string_view bytes);
+    // Requests announced and not answered yet.
+    std::size_t Outstanding() const { return expected_.size(); }
     void Reset();
 
 private:
-    std::optional<RigctldReply> TakeLine(std::string line);
+    // A completed reply, nothing yet, or a protocol error.
+    std::optional<RigctldReply> TakeLine(std::string line, std::optional<std::string>& error);
 
     std::string buffer_;
+    std::deque<ReplyFraming> expected_;
     RigctldReply current_;
     bool echoSeen_ = false;
-    bool singleLine_ = false;
+    bool broken_ = false;
 };
 
 } // namespace tarvex

@@ -3,62 +3,18 @@
 #include "rig/ParamCodes.h"
 #include "rig/RigError.h"
 #include "rig/rigctld/RigStateCodes.h"
+#include "rig/rigctld/RigctldCacheLimit.h"
 #include "rig/rigctld/RigctldCommands.h"
 #include "rig/rigctld/RigctldLink.h"
+#include "rig/rigctld/RigctldLinkState.h"
+#include "rig/rigctld/RigctldPoller.h"
 
 #include <QTimer>
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
 #include <map>
 #include <optional>
-#include <string_view>
 
 namespace tarvex {
-
-namespace {
-
-constexpr int FirstRetryMs = 250;
-constexpr int LongestRetryMs = 4000;
-// A zero or negative interval from the settings would poll without pause.
-constexpr int ShortestPollMs = 10;
-
-std::optional<std::int32_t> ParseHz(const std::optional<std::string>& text) {
-    if (!text)
-        return std::nullopt;
-    char* end = nullptr;
-    const double hz = std::strtod(text->c_str(), &end);
-    if (end == text->c_str() || !std::isfinite(hz) || hz < 0)
-        return std::nullopt;
-    // Beyond what the 32-bit Freq properties hold (above 2.1 GHz): shown as no frequency, not as a fault.
-    return hz > 2147483647.0 ? 0 : static_cast<std::int32_t>(std::llround(hz));
-}
-
-std::optional<std::int32_t> ParseInt(const std::optional<std::string>& text) {
-    if (!text)
-        return std::nullopt;
-    char* end = nullptr;
-    const long value = std::strtol(text->c_str(), &end, 10);
-    if (end == text->c_str() || *end != '\0')
-        return std::nullopt;
-    return static_cast<std::int32_t>(std::clamp<long>(value, INT32_MIN, INT32_MAX));
-}
-
-// What a cheap poll round reads besides the current VFO's frequency, in turn.
-enum class PollItem { VfoAndSplit, Mode, OtherFrequency };
-constexpr int PollItemCount = 3;
-
-// What the polls saw.
-struct RigState {
-    std::int32_t freqA = 0;
-    std::int32_t freqB = 0;
-    RigVfo rx = RigVfo::A;
-    RigVfo tx = RigVfo::A;
-    bool split = false;
-    std::int32_t mode = 0;
-};
-
-} // namespace
 
 // The rigctld server object: engine and rig 1 at once. It polls rigctld, keeps the last state seen, answers
 // reads from it at once and raises the engine's events on every subscribed sink.
@@ -73,24 +29,22 @@ class RigctldServer final : public QObject,
                             public IRigX,
                             public std::enable_shared_from_this<RigctldServer> {
 public:
-    explicit RigctldServer(RigLinkSettings settings) : settings_(std::move(settings)) {
-        poll_.setInterval(std::max(settings_.PollMs, ShortestPollMs));
+    explicit RigctldServer(RigLinkSettings settings)
+        : settings_(std::move(settings)), linkState_("not connected yet"), poller_(MakePoller()) {
         retry_.setSingleShot(true);
-        pollSoon_.setSingleShot(true);
-        pollSoon_.setInterval(0);
-        connect(&poll_, &QTimer::timeout, this, [this] { StartPoll(); });
-        connect(&pollSoon_, &QTimer::timeout, this, [this] { StartPoll(); });
         connect(&retry_, &QTimer::timeout, this, [this] { OpenLink(); });
-        connect(&link_, &RigctldLink::Opened, this, [this] {
-            LimitCache();
-            StartPoll();
-        });
-        connect(&link_, &RigctldLink::Lost, this, [this](const QString& reason) { OnLinkLost(reason); });
+        connect(&link_, &RigctldLink::Opened, this, [this] { OnLinkOpened(); });
+        connect(&link_, &RigctldLink::Lost, this,
+                [this](const QString& reason) { OnLinkLost(reason.toStdString()); });
     }
 
     ~RigctldServer() override {
-        // No event may be raised from a server being destroyed.
+        // No event may be raised from a server being destroyed. What the program changed in the daemon
+        // goes back first; the last word is bounded, as the daemon may be gone.
         link_.disconnect(this);
+        poller_->Stop();
+        if (cacheLimit_.Restore(link_, {}))
+            link_.Drain(LastWordMs);
     }
     RigctldServer(const RigctldServer&) = delete;
     RigctldServer& operator=(const RigctldServer&) = delete;
@@ -99,29 +53,56 @@ public:
     bool Start() {
         if (!link_.OpenAndWait(Host(), Port(), RigctldLink::ConnectTimeoutMs))
             return false;
-        poll_.start();
-        LimitCache();
-        StartPoll();
+        OnLinkOpened();
         return true;
     }
 
-    void Reconnect(const RigLinkSettings& settings) {
-        settings_ = settings;
-        poll_.setInterval(std::max(settings_.PollMs, ShortestPollMs));
-        link_.Close();
-        OnLinkLost(QStringLiteral("reconnecting to new settings"));
+    // Connects once the daemon the program starts itself listens (DaemonListening); until then the link
+    // problem is starting.
+    void StartWhenListening(const std::string& starting) { linkState_.WaitingFor(starting); }
+
+    void DaemonListening() {
+        if (link_.IsOpen() || switching_)
+            return;
         retry_.stop();
-        retryMs_ = FirstRetryMs;
         OpenLink();
+    }
+
+    // New settings: the old daemon gets its cache back, then the link moves. With starting set, the new
+    // daemon is one the program has just started, and the link waits for DaemonListening.
+    void Reconnect(const RigLinkSettings& settings, const std::optional<std::string>& starting) {
+        settings_ = settings;
+        poller_->Stop();
+        poller_ = MakePoller();
+        retry_.stop();
+        switching_ = true;
+        const auto moveOn = [this, starting] {
+            switching_ = false;
+            link_.Close();
+            OnLinkLost("reconnecting to new settings");
+            retry_.stop();
+            if (starting) {
+                linkState_.WaitingFor(*starting);
+            } else {
+                OpenLink();
+            }
+        };
+        if (!cacheLimit_.Restore(link_, moveOn))
+            return;
+        // The daemon gets a few seconds for it; then the link moves anyway.
+        QTimer::singleShot(RigctldLink::RequestTimeoutMs, this, [this, moveOn] {
+            if (switching_)
+                moveOn();
+        });
     }
 
     std::function<void()> OnDialogRequested;
     std::function<std::string()> DescribeDaemon;
 
     std::optional<std::string> LinkProblem() const {
-        if (linkUp_)
+        if (!linkState_.Problem())
             return std::nullopt;
-        return DownDescription();
+        return Described(*linkState_.Problem());
     }
 
     // IRigServerObject
@@ -145,11 +126,15 @@ public:
     }
 
     // IRigX
-    std::int32_t FreqA() override { return state_.freqA; }
-    std::int32_t FreqB() override { return state_.freqB; }
-    std::int32_t Vfo() override { return polled_ ? VfoPairCode(state_.rx, state_.split, state_.tx) : 0; }
-    std::int32_t Split() override { return polled_ ? (state_.split ? PM_SPLITON : PM_SPLITOFF) : 0; }
-    std::int32_t Mode() override { return state_.mode; }
+    std::int32_t FreqA() override { return State().freqA; }
+    std::int32_t FreqB() override { return State().freqB; }
+    std::int32_t Vfo() override {
+        return poller_->Polled() ? VfoPairCode(State().rx, State().split, State().tx) : 0;
+    }
+    std::int32_t Split() override {
+        return poller_->Polled() ? (State().split ? PM_SPLITON : PM_SPLITOFF) : 0;
+    }
+    std::int32_t Mode() override { return State().mode; }
     // rigctld's split names its transmit VFO.
     bool SplitSenseMayFlip() override { return false; }
 
@@ -200,20 +185,32 @@ public:
         const std::string bytes = BytesOf(command, "command");
         const std::string line = RigctldCommands::SendRaw(bytes, replyLength, BytesOf(replyEnd, "reply end"));
         RequireLink();
-        ++writeSerial_;
-        link_.Send(line, [this, bytes](const RigctldReply& reply) {
-            // A radio that did not answer in time gives an empty reply, which the receiver treats as any
-            // other answer without the command in it.
-            Raise(DISPID_CustomReply, {1, RigVariant::ByteArray(bytes),
-                                       RigVariant::ByteArray(reply.Value("Reply").value_or(""))});
-        });
+        poller_->WriteSent();
+        link_.Send(
+            line,
+            [this, bytes](const RigctldReply& reply) {
+                // A radio that did not answer in time gives an empty reply, which the receiver treats as any
+                // other answer without the command in it.
+                Raise(DISPID_CustomReply, {1, RigVariant::ByteArray(bytes),
+                                           RigVariant::ByteArray(reply.Value("Reply").value_or(""))});
+            },
+            RigctldLink::Kind::Write);
     }
 
 private:
     QString Host() const { return QString::fromStdString(settings_.Host); }
     quint16 Port() const { return static_cast<quint16>(settings_.Port); }
     RigctldCommands Commands() const { return RigctldCommands(link_.VfoArguments()); }
-    RigVfo VfoForWrites() const { return writeVfo_.value_or(state_.rx); }
+    RigVfo VfoForWrites() const { return writeVfo_.value_or(State().rx); }
+    const RigState& State() const { return poller_->State(); }
+
+    std::unique_ptr<RigctldPoller> MakePoller() {
+        return std::make_unique<RigctldPoller>(
+            link_, settings_.PollMs,
+            [this](std::int32_t changed, bool wroteMeanwhile) { OnRound(changed, wroteMeanwhile); },
+            [this](const std::string& reason) { FailLink(reason); },
+            [this](const std::string& request, const std::string& reason) { OnRefusal(request, reason); });
+    }
 
     static std::string BytesOf(const RigVariant& value, const char* what) {
         const VariantArray* array = value.Array();
@@ -224,43 +221,34 @@ private:
         return std::string(array->data.begin(), array->data.end());
     }
 
-    std::string DownDescription() const {
+    std::string Described(const std::string& problem) const {
         const std::string daemon = DescribeDaemon ? DescribeDaemon() : std::string();
-        return "rigctld at " + settings_.Host + ":" + std::to_string(settings_.Port) + ": " +
-               lastFailure_.toStdString() + (daemon.empty() ? "" : "; " + daemon);
+        return "rigctld at " + settings_.Host + ":" + std::to_string(settings_.Port) + ": " + problem +
+               (daemon.empty() ? "" : "; " + daemon);
     }
 
     // An open link takes commands before its first poll has finished: they queue behind it.
     void RequireLink() const {
         if (!link_.IsOpen())
-            throw RigError("The radio link is down (" + DownDescription() + "); the command was not sent");
+            throw RigError("The radio link is down (" +
+                           Described(linkState_.Problem().value_or("not connected")) +
+                           "); the command was not sent");
     }
 
     void OpenLink() { link_.Open(Host(), Port()); }
 
-    // rigctld answers a read from its cache while the last answer is younger than the cache timeout (500 ms
-    // by default), so a poll round faster than that would show stale values. A longer timeout is lowered to
-    // half the poll interval; a shorter one, or none, stays. The timeout is the daemon's, for all clients.
-    void LimitCache() {
-        const int limitMs = std::max(settings_.PollMs, ShortestPollMs) / 2;
-        link_.Send(RigctldCommands::GetCache(), [this, limitMs](const RigctldReply& reply) {
-            const auto timeoutMs = ParseInt(reply.Value("Timeout (msecs)"));
-            if (reply.Ok() && timeoutMs && *timeoutMs > limitMs)
-                link_.Send(RigctldCommands::SetCache(limitMs), [](const RigctldReply&) {});
-        });
-    }
-
     void Write(std::string line) {
-        ++writeSerial_;
         // Once the writes of this turn of the event loop are queued, a full round reads their effect.
-        fullReadDue_ = true;
-        pollSoon_.start();
-        link_.Send(std::move(line), [this](const RigctldReply& reply) {
-            // A refused write shows as the unchanged value at the next poll; a radio that stopped
-            // answering brings the link down.
-            if (reply.code == TimeoutCode)
-                FailLink(QStringLiteral("the radio did not answer a write"));
-        });
+        poller_->WriteSent();
+        link_.Send(
+            std::move(line),
+            [this](const RigctldReply& reply) {
+                // A refused write shows as the unchanged value at the next poll; a radio that stopped
+                // answering brings the link down.
+                if (reply.code == TimeoutCode)
+                    FailLink("the radio did not answer a write");
+            },
+            RigctldLink::Kind::Write);
     }
 
     void SelectVfo(RigVfo vfo) {
@@ -274,161 +262,45 @@ private:
             Write(std::move(line));
     }
 
-    // What one poll round has seen so far, starting from the last state.
-    struct PollRound {
-        RigState seen;
-        unsigned writeSerial = 0;
-        bool full = false;
-        int pending = 0;
-    };
-    using Round = std::shared_ptr<PollRound>;
-
-    // One poll round. A cheap round reads one item in turn (VFO and split, mode, the other VFO's
-    // frequency) and the current VFO's frequency, which keeps the CAT load low. A full round reads
-    // everything; it follows each write and each cheap round that saw a change.
-    void StartPoll() {
-        if (!link_.IsOpen() || polling_)
-            return;
-        polling_ = true;
-        const bool full = std::exchange(fullReadDue_, false) || !polled_;
-        auto round = std::make_shared<PollRound>(PollRound{state_, writeSerial_, full, 0});
-        if (full) {
-            // The current VFO first: the frequency queries depend on it.
-            Poll(round, Commands().GetVfo(), [this, round](RigState& seen, const RigctldReply& reply) {
-                if (!TakeVfo(seen, reply))
-                    return false;
-                ReadSplit(round);
-                ReadMode(round);
-                ReadFrequency(round, RigVfo::A, seen.rx);
-                ReadFrequency(round, RigVfo::B, seen.rx);
-                return true;
-            });
-            return;
-        }
-        // The item first: which VFO is current decides what the frequency read means.
-        switch (nextItem_) {
-        case PollItem::VfoAndSplit:
-            Poll(round, Commands().GetVfo(), TakeVfo);
-            ReadSplit(round);
-            break;
-        case PollItem::Mode:
-            ReadMode(round);
-            break;
-        case PollItem::OtherFrequency:
-            ReadFrequency(round, OtherVfo(state_.rx), state_.rx);
-            break;
-        }
-        nextItem_ = static_cast<PollItem>((static_cast<int>(nextItem_) + 1) % PollItemCount);
-        ReadFrequency(round, state_.rx, state_.rx);
+    void OnLinkOpened() {
+        // Rounds reach the radio only when the daemon's cache is shorter than the fastest poll.
+        cacheLimit_.Apply(link_, poller_->FastestMs() / 2);
+        poller_->Start();
     }
 
-    static bool TakeVfo(RigState& seen, const RigctldReply& reply) {
-        const auto vfo = ParseVfoName(reply.Value("VFO").value_or(""));
-        if (vfo)
-            seen.rx = *vfo;
-        return vfo.has_value();
-    }
-
-    void ReadSplit(const Round& round) {
-        Poll(round, Commands().GetSplit(), [](RigState& seen, const RigctldReply& reply) {
-            const auto split = ParseInt(reply.Value("Split"));
-            const auto tx = ParseVfoName(reply.Value("TX VFO").value_or(""));
-            seen.split = split.value_or(0) != 0;
-            seen.tx = tx.value_or(seen.rx);
-            return split.has_value();
-        });
-    }
-
-    void ReadMode(const Round& round) {
-        Poll(round, Commands().GetMode(), [](RigState& seen, const RigctldReply& reply) {
-            const auto name = reply.Value("Mode");
-            seen.mode = EncodeMode({name.value_or(""), ParseInt(reply.Value("Passband")).value_or(0)});
-            return name.has_value();
-        });
-    }
-
-    // The frequency of vfo while current is rigctld's current VFO.
-    void ReadFrequency(const Round& round, RigVfo vfo, RigVfo current) {
-        const FrequencyQuery query = Commands().GetFrequency(vfo, current);
-        Poll(round, query.line,
-             [vfo, current, field = query.field](RigState& seen, const RigctldReply& reply) {
-                 const auto hz = ParseHz(reply.Value(field));
-                 // When this round saw the current VFO change, the full round that follows reads it again.
-                 if (seen.rx == current)
-                     (vfo == RigVfo::A ? seen.freqA : seen.freqB) = hz.value_or(0);
-                 return hz.has_value();
-             });
-    }
-
-    // Queues one read of a round; a failed or unreadable answer brings the link down, and the round's last
-    // answer applies what the round saw.
-    template <typename Take> void Poll(const Round& round, const std::string& line, Take take) {
-        ++round->pending;
-        link_.Send(line, [this, round, line, take](const RigctldReply& reply) {
-            if (!reply.Ok())
-                FailLink(QStringLiteral("\"%1\" failed with RPRT %2")
-                             .arg(QString::fromStdString(line))
-                             .arg(reply.code));
-            else if (!take(round->seen, reply))
-                FailLink(QStringLiteral("unreadable answer to \"%1\"").arg(QString::fromStdString(line)));
-            else if (--round->pending == 0)
-                ApplyPoll(*round);
-        });
-    }
-
-    void ApplyPoll(const PollRound& round) {
-        const RigState& seen = round.seen;
-        polling_ = false;
-        const bool wroteMeanwhile = round.writeSerial != writeSerial_;
+    void OnRound(std::int32_t changed, bool wroteMeanwhile) {
         if (!wroteMeanwhile)
             writeVfo_.reset();
-        std::int32_t changed = 0;
-        if (seen.freqA != state_.freqA)
-            changed |= RigctldParamFreqA;
-        if (seen.freqB != state_.freqB)
-            changed |= RigctldParamFreqB;
-        if (seen.mode != state_.mode)
-            changed |= RigctldParamMode;
-        const std::int32_t oldPair = Vfo();
-        const std::int32_t oldSplit = Split();
-        state_ = seen;
-        polled_ = true;
-        if (Vfo() != oldPair)
-            changed |= Vfo();
-        if (Split() != oldSplit)
-            changed |= Split();
-
-        // A cheap round that saw a change, or a write during the round: read everything at once.
-        if ((changed != 0 && !round.full) || wroteMeanwhile) {
-            fullReadDue_ = true;
-            pollSoon_.start();
-        }
-
-        retryMs_ = FirstRetryMs;
-        const bool cameUp = !linkUp_;
-        linkUp_ = true;
+        const bool cameUp = linkState_.CameUp();
         if (changed != 0)
             Raise(DISPID_ParamsChange, {1, changed});
         if (cameUp)
             Raise(DISPID_StatusChange, {1});
     }
 
-    void FailLink(const QString& reason) {
+    void OnRefusal(const std::string& request, const std::string& reason) {
+        const bool before = linkState_.Problem().has_value();
+        if (reason.empty())
+            linkState_.Answered(request);
+        else
+            linkState_.Refused(request, reason);
+        // The panel shows the problem as it shows a link that is down.
+        if (linkState_.Up() && before != linkState_.Problem().has_value())
+            Raise(DISPID_StatusChange, {1});
+    }
+
+    void FailLink(const std::string& reason) {
         link_.Close();
         OnLinkLost(reason);
     }
 
-    void OnLinkLost(const QString& reason) {
-        polling_ = false;
-        fullReadDue_ = true;
-        pollSoon_.stop();
+    void OnLinkLost(const std::string& reason) {
+        poller_->Stop();
         writeVfo_.reset();
-        lastFailure_ = reason;
-        if (!retry_.isActive()) {
-            retry_.start(retryMs_);
-            retryMs_ = std::min(retryMs_ * 2, LongestRetryMs);
-        }
-        if (std::exchange(linkUp_, false))
+        const bool wasUp = linkState_.WentDown(reason);
+        if (!retry_.isActive() && !switching_)
+            retry_.start(linkState_.TakeRetryPauseMs());
+        if (wasUp)
             Raise(DISPID_StatusChange, {1});
     }
 
@@ -448,23 +320,18 @@ private:
     }
 
     static constexpr int TimeoutCode = -5;
+    // How long closing waits for the daemon to take its cache back.
+    static constexpr int LastWordMs = 1000;
 
     RigLinkSettings settings_;
     RigctldLink link_;
-    QTimer poll_;
+    RigctldLinkState linkState_;
+    std::unique_ptr<RigctldPoller> poller_;
+    RigctldCacheLimit cacheLimit_;
     QTimer retry_;
+    bool switching_ = false;
     std::map<std::uint32_t, std::shared_ptr<IRigEventSink>> sinks_;
     std::uint32_t nextCookie_ = 1;
-    RigState state_;
-    bool polled_ = false;
-    bool polling_ = false;
-    bool fullReadDue_ = true;
-    PollItem nextItem_ = PollItem::VfoAndSplit;
-    QTimer pollSoon_;
-    bool linkUp_ = false;
-    QString lastFailure_ = QStringLiteral("not connected yet");
-    int retryMs_ = FirstRetryMs;
-    unsigned writeSerial_ = 0;
     std::optional<RigVfo> writeVfo_;
 };
 
@@ -484,7 +351,9 @@ std::shared_ptr<IRigServerObject> RigctldServerProvider::CreateInstance() {
     if (server_)
         return server_;
     auto server = std::make_shared<RigctldServer>(settings_);
-    if (!server->Start())
+    if (starting_)
+        server->StartWhenListening(*starting_);
+    else if (!server->Start())
         throw RigError(NotReachableMessage(settings_));
     server->OnDialogRequested = [this] {
         if (OnDialogRequested)
@@ -505,10 +374,21 @@ std::optional<std::string> RigctldServerProvider::LinkProblem() const {
     return server_->LinkProblem();
 }
 
-void RigctldServerProvider::Reconnect(const RigLinkSettings& settings) {
-    settings_ = settings;
+void RigctldServerProvider::StartWhenListening(std::string starting) {
+    starting_ = std::move(starting);
+}
+
+void RigctldServerProvider::DaemonListening() {
+    starting_.reset();
     if (server_)
-        server_->Reconnect(settings_);
+        server_->DaemonListening();
+}
+
+void RigctldServerProvider::Reconnect(const RigLinkSettings& settings, std::optional<std::string> starting) {
+    settings_ = settings;
+    starting_ = std::move(starting);
+    if (server_)
+        server_->Reconnect(settings_, starting_);
 }
 
 } // namespace tarvex

@@ -62,7 +62,7 @@ protected:
         EXPECT_TRUE(WaitUntil([&] { return Shows(" 7.020.00"); }, 40s)) << "the readout did not come back";
         AtTheRadio([](SimulatedRadio& r) { r.SetPower(75); });
         EXPECT_TRUE(WaitUntil([&] { return PowerHint() == "075 W"; }, 20s))
-            << "the power reading did not come back";
+            << "the power reading did not come back: " << PowerHint().toStdString();
         Get<QPushButton>("Button2").click();
         EXPECT_TRUE(WaitUntil(
             [&] { return AtTheRadio([](SimulatedRadio& r) { return r.StateValue("power"); }) == "010"; },

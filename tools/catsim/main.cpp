@@ -3,8 +3,10 @@
 //   catsim --link PATH --control SOCKET --trace FILE
 //
 // PATH becomes a symbolic link to the terminal rigctld opens. SOCKET is a Unix stream socket taking one text
-// command per line (see YaesuRadio::HandleControl, plus "silent on|off" and "slow MS"); each gets one reply
-// line. FILE receives one timestamped line per CAT command received. Ends cleanly on SIGTERM or SIGINT.
+// command per line (see YaesuRadio::HandleControl, plus "silent on|off", "slow MS" and "refuse COMMAND|none":
+// answer the read COMMAND, "FT" for example, with "?;" as a radio does in a state it cannot report); each
+// gets one reply line. FILE receives one timestamped line per CAT command received. Ends cleanly on SIGTERM
+// or SIGINT.
 
 #include "tools/catsim/YaesuRadio.h"
 
@@ -221,7 +223,7 @@ private:
             }
             trace_ << UtcTimestamp() << ' ' << Printable(command_ + ';') << std::endl;
             if (!silent_) {
-                std::string reply = radio_.HandleCat(command_);
+                std::string reply = command_ == refused_ ? "?;" : radio_.HandleCat(command_);
                 if (!reply.empty()) {
                     // Replies leave in order even when the delay changes between them.
                     Clock::time_point due = Clock::now() + replyDelay_;
@@ -262,6 +264,12 @@ private:
             silent_ = line == "silent on";
             return "ok";
         }
+        if (line.rfind("refuse ", 0) == 0) {
+            refused_ = line.substr(7);
+            if (refused_ == "none")
+                refused_.clear();
+            return "ok";
+        }
         if (line.rfind("slow ", 0) == 0) {
             char* end = nullptr;
             const long milliseconds = std::strtol(line.c_str() + 5, &end, 10);
@@ -281,6 +289,7 @@ private:
     std::string command_;
     std::deque<Reply> replies_;
     bool silent_ = false;
+    std::string refused_; // a read answered "?;"
     std::chrono::milliseconds replyDelay_{0};
 };
 

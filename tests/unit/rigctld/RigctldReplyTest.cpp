@@ -24,10 +24,14 @@ class RigctldReplyReaderTest : public ::testing::TestWithParam<ReplyCase> {};
 
 TEST_P(RigctldReplyReaderTest, CutsTheStreamIntoOneReply) {
     RigctldReplyReader reader;
+    reader.Expect({});
     std::vector<RigctldReply> replies;
-    for (const std::string& chunk : GetParam().chunks)
-        for (RigctldReply& reply : reader.Feed(chunk))
+    for (const std::string& chunk : GetParam().chunks) {
+        auto result = reader.Feed(chunk);
+        ASSERT_FALSE(result.error) << *result.error;
+        for (RigctldReply& reply : result.replies)
             replies.push_back(std::move(reply));
+    }
     ASSERT_EQ(replies.size(), 1u);
     EXPECT_EQ(replies[0].code, GetParam().code);
     EXPECT_EQ(replies[0].fields, GetParam().fields);
@@ -49,20 +53,66 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"EmptyRawReply", {"send_cmd_rx: EX048075; ;\nReply: RPRT -5\n"}, -5, {{"Reply", ""}}}),
     [](const auto& instance) { return std::string(instance.param.name); });
 
-TEST(RigctldReplyReader, KeepsRepliesApartAndTakesBareLinesWhenAnnounced) {
+TEST(RigctldReplyReader, KeepsPipelinedRepliesApartAndTakesBareLinesWhenAnnounced) {
     RigctldReplyReader reader;
-    reader.ExpectSingleLine();
-    const auto replies = reader.Feed("ChkVFO: 1\nget_vfo:\nVFO: VFOB\nRPRT 0\nset_vfo: VFOA\nRPRT -1\n");
+    reader.Expect({{}, true});
+    reader.Expect({"get_vfo"});
+    reader.Expect({"set_vfo"});
+    const auto result = reader.Feed("ChkVFO: 1\nget_vfo:\nVFO: VFOB\nRPRT 0\nset_vfo: VFOA\nRPRT -1\n");
+    ASSERT_FALSE(result.error);
+    const auto& replies = result.replies;
     ASSERT_EQ(replies.size(), 3u);
     EXPECT_EQ(replies[0].Value("ChkVFO"), "1");
     EXPECT_EQ(replies[1].Value("VFO"), "VFOB");
     EXPECT_FALSE(replies[2].Ok());
     EXPECT_EQ(replies[2].Value("VFO"), std::nullopt);
+    EXPECT_EQ(reader.Outstanding(), 0u);
 
+    reader.Expect({"get_freq"});
     reader.Feed("get_freq:\nFreq");
     reader.Reset();
-    EXPECT_EQ(reader.Feed("get_freq:\nFrequency: 7000000\nRPRT 0\n").at(0).Value("Frequency"), "7000000");
+    reader.Expect({"get_freq"});
+    EXPECT_EQ(reader.Feed("get_freq:\nFrequency: 7000000\nRPRT 0\n").replies.at(0).Value("Frequency"),
+              "7000000");
 }
+
+// Whatever breaks the framing, nothing read after it is handed to a request: a reply is never paired with
+// the wrong one.
+struct BrokenCase {
+    const char* name;
+    std::vector<const char*> expected; // echo names, in the order written
+    const char* stream;
+    std::size_t repliesBefore; // complete replies before the break
+};
+
+void PrintTo(const BrokenCase& brokenCase, std::ostream* out) {
+    *out << brokenCase.name;
+}
+
+class RigctldBrokenStreamTest : public ::testing::TestWithParam<BrokenCase> {};
+
+TEST_P(RigctldBrokenStreamTest, IsAProtocolErrorAfterTheRepliesBeforeIt) {
+    RigctldReplyReader reader;
+    for (const char* echo : GetParam().expected)
+        reader.Expect({echo});
+    const auto result = reader.Feed(GetParam().stream);
+    EXPECT_TRUE(result.error);
+    EXPECT_EQ(result.replies.size(), GetParam().repliesBefore);
+    // Once broken, it stays broken.
+    EXPECT_TRUE(reader.Feed("get_freq:\nFrequency: 1\nRPRT 0\n").error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, RigctldBrokenStreamTest,
+    ::testing::Values(
+        // The radio back end's I/O error: no RPRT, and the next reply follows at once.
+        BrokenCase{"MissingRprt", {"get_freq", "get_vfo"}, "get_freq:\nget_vfo:\nVFO: VFOA\nRPRT 0\n", 0},
+        BrokenCase{
+            "OtherCommandsEcho", {"get_freq", "get_mode"}, "get_freq:\nFrequency: 1\nRPRT 0\nget_vfo:\n", 1},
+        BrokenCase{"NothingAsked", {"get_freq"}, "get_freq:\nFrequency: 1\nRPRT 0\nRPRT 0\n", 1},
+        BrokenCase{"NoEcho", {"get_freq"}, "Frequency: 1\nRPRT 0\n", 0},
+        BrokenCase{"PartialLineNobodyAskedFor", {}, "get_fr", 0}),
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 } // namespace
 } // namespace tarvex

@@ -1,0 +1,42 @@
+#include "rig/rigctld/RigctldCacheLimit.h"
+
+#include "rig/rigctld/RigctldCommands.h"
+#include "rig/rigctld/RigctldLink.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace tarvex {
+
+void RigctldCacheLimit::Apply(RigctldLink& link, int limitMs) {
+    link.Send(RigctldCommands::GetCache(), [this, &link, limitMs](const RigctldReply& reply) {
+        const std::optional<std::string> text = reply.Value("Timeout (msecs)");
+        char* end = nullptr;
+        const long timeoutMs = text ? std::strtol(text->c_str(), &end, 10) : 0;
+        if (!reply.Ok() || !text || end == text->c_str())
+            return;
+        if (!found_)
+            found_ = static_cast<int>(timeoutMs);
+        if (timeoutMs > limitMs) {
+            lowered_ = true;
+            link.Send(RigctldCommands::SetCache(limitMs), [](const RigctldReply&) {});
+        }
+    });
+}
+
+bool RigctldCacheLimit::Restore(RigctldLink& link, std::function<void()> done) {
+    if (!lowered_ || !found_ || !link.IsOpen()) {
+        Forget();
+        if (done)
+            done();
+        return false;
+    }
+    link.Send(RigctldCommands::SetCache(*found_), [done = std::move(done)](const RigctldReply&) {
+        if (done)
+            done();
+    });
+    Forget();
+    return true;
+}
+
+} // namespace tarvex

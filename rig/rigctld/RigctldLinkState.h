@@ -1,0 +1,45 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+
+namespace tarvex {
+
+// Whether the rigctld server's link to the radio works, and why not. Down: no connection, or one whose
+// rounds fail; the connection is tried again after RetryPauseMs, which grows from FirstRetryMs to
+// LongestRetryMs while the link stays down. Up with refused reads: the connection works but rigctld keeps
+// answering a read with an error (a radio in a state it reports oddly); that is a problem to show, not a
+// reason to reconnect.
+class RigctldLinkState {
+public:
+    static constexpr int FirstRetryMs = 250;
+    static constexpr int LongestRetryMs = 4000;
+
+    explicit RigctldLinkState(std::string whyDown) : failure_(std::move(whyDown)) {}
+
+    bool Up() const { return up_; }
+    // A round was answered. True when that brought the link up.
+    bool CameUp();
+    // True when the link was up until now.
+    bool WentDown(std::string reason);
+    // Why the link is not up yet while nothing failed (rigctld is starting); kept until it comes up or fails.
+    void WaitingFor(std::string reason);
+    // The pause before the next connection attempt; each call doubles the one after, up to LongestRetryMs.
+    int TakeRetryPauseMs();
+
+    // rigctld refused the read named by request (or answered it again).
+    void Refused(const std::string& request, std::string reason);
+    void Answered(const std::string& request);
+
+    // Why the link is down, or what rigctld keeps refusing; nothing while all is well.
+    std::optional<std::string> Problem() const;
+
+private:
+    bool up_ = false;
+    std::string failure_;
+    int retryMs_ = FirstRetryMs;
+    std::map<std::string, std::string> refusals_;
+};
+
+} // namespace tarvex

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace tarvex {
+
+// What a poll round can read.
+enum class PollItem { Frequency, VfoAndSplit, Mode, OtherFrequency };
+inline constexpr int PollItemCount = 4;
+
+// When each item is read next. Times are in ms on one steady clock.
+//
+// The current VFO's frequency is read every poll interval, and every FastPollMs while the dial moves (until
+// it has been still for QuietAfterMs). What rarely changes is read less often: the VFO and split every
+// SplitEveryMs, the mode every ModeEveryMs, the other VFO every OtherVfoEveryMs while split is off (with
+// split on it is the transmit frequency and goes with the split). A full read (after a write or a VFO or
+// split change) makes everything due at once. A read that rigctld refuses waits 0.5 s before it is asked
+// again, then twice as long each time up to 8 s; the others go on as usual.
+class RigctldPollSchedule {
+public:
+    static constexpr int FastPollMs = 80;
+    static constexpr int QuietAfterMs = 1500;
+    static constexpr int SplitEveryMs = 750;
+    static constexpr int ModeEveryMs = 1500;
+    static constexpr int OtherVfoEveryMs = 4000;
+    static constexpr int FirstRefusalPauseMs = 500;
+    static constexpr int LongestRefusalPauseMs = 8000;
+
+    explicit RigctldPollSchedule(int pollMs);
+
+    // The items due at nowMs, and from then on counted as read.
+    std::vector<PollItem> TakeDue(std::int64_t nowMs);
+    // When the next item falls due.
+    std::int64_t NextDueMs() const;
+    // The shortest pause between reads of the current VFO's frequency: what rigctld's cache must not outlast.
+    int FastestMs() const;
+
+    void ReadAllNow(std::int64_t nowMs);
+    void FrequencyChanged(std::int64_t nowMs);
+    void SplitIs(bool on) { split_ = on; }
+    void Refused(PollItem item, std::int64_t nowMs);
+    void Answered(PollItem item);
+
+private:
+    int EveryMs(PollItem item, std::int64_t nowMs) const;
+
+    int pollMs_;
+    bool split_ = false;
+    std::int64_t movingUntilMs_ = -1;
+    std::array<std::int64_t, PollItemCount> dueMs_{};
+    std::array<std::optional<int>, PollItemCount> refusalPauseMs_{};
+};
+
+} // namespace tarvex

@@ -1,0 +1,235 @@
+#include "rig/rigctld/RigctldPoller.h"
+
+#include "rig/ParamCodes.h"
+#include "rig/rigctld/RigctldCommands.h"
+#include "rig/rigctld/RigctldLink.h"
+#include "rig/rigctld/RigctldServer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+
+namespace tarvex {
+
+namespace {
+
+// rigctld's code for a radio that did not answer in time: the radio is gone, not refusing.
+constexpr int TimeoutCode = -5;
+
+std::int64_t NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+std::optional<std::int32_t> ParseHz(const std::optional<std::string>& text) {
+    if (!text)
+        return std::nullopt;
+    char* end = nullptr;
+    const double hz = std::strtod(text->c_str(), &end);
+    if (end == text->c_str() || !std::isfinite(hz) || hz < 0)
+        return std::nullopt;
+    // Beyond what the 32-bit Freq properties hold (above 2.1 GHz): shown as no frequency, not as a fault.
+    return hz > 2147483647.0 ? 0 : static_cast<std::int32_t>(std::llround(hz));
+}
+
+std::optional<std::int32_t> ParseInt(const std::optional<std::string>& text) {
+    if (!text)
+        return std::nullopt;
+    char* end = nullptr;
+    const long value = std::strtol(text->c_str(), &end, 10);
+    if (end == text->c_str() || *end != '\0')
+        return std::nullopt;
+    return static_cast<std::int32_t>(std::clamp<long>(value, INT32_MIN, INT32_MAX));
+}
+
+bool TakeVfo(RigState& seen, const RigctldReply& reply) {
+    const auto vfo = ParseVfoName(reply.Value("VFO").value_or(""));
+    if (vfo)
+        seen.rx = *vfo;
+    return vfo.has_value();
+}
+
+bool TakeSplit(RigState& seen, const RigctldReply& reply) {
+    const auto split = ParseInt(reply.Value("Split"));
+    const auto tx = ParseVfoName(reply.Value("TX VFO").value_or(""));
+    seen.split = split.value_or(0) != 0;
+    seen.tx = tx.value_or(seen.rx);
+    return split.has_value();
+}
+
+bool TakeMode(RigState& seen, const RigctldReply& reply) {
+    const auto name = reply.Value("Mode");
+    seen.mode = EncodeMode({name.value_or(""), ParseInt(reply.Value("Passband")).value_or(0)});
+    return name.has_value();
+}
+
+} // namespace
+
+// What one round has seen so far, starting from the last state.
+struct RigctldPoller::Round {
+    RigState seen;
+    unsigned serial = 0;
+    unsigned writes = 0;
+    int pending = 0;
+    bool currentChanged = false; // the frequency reads were made for another current VFO
+};
+
+RigctldPoller::RigctldPoller(RigctldLink& link, int pollMs, RoundHandler onRound, FailureHandler onFailure,
+                             RefusalHandler onRefusal)
+    : link_(link), schedule_(pollMs), onRound_(std::move(onRound)), onFailure_(std::move(onFailure)),
+      onRefusal_(std::move(onRefusal)) {
+    timer_.setSingleShot(true);
+    connect(&timer_, &QTimer::timeout, this, [this] { StartRound(); });
+}
+
+void RigctldPoller::Start() {
+    running_ = true;
+    inFlight_ = false;
+    schedule_.ReadAllNow(NowMs());
+    StartRound();
+}
+
+void RigctldPoller::Stop() {
+    running_ = false;
+    inFlight_ = false;
+    ++roundSerial_;
+    timer_.stop();
+}
+
+void RigctldPoller::WriteSent() {
+    ++writes_;
+    schedule_.ReadAllNow(NowMs());
+    if (running_ && !inFlight_)
+        timer_.start(0);
+}
+
+void RigctldPoller::ArmTimer() {
+    if (running_ && !inFlight_)
+        timer_.start(static_cast<int>(std::max<std::int64_t>(0, schedule_.NextDueMs() - NowMs())));
+}
+
+void RigctldPoller::StartRound() {
+    if (!running_ || inFlight_ || !link_.IsOpen())
+        return;
+    const std::int64_t now = NowMs();
+    std::vector<PollItem> due = schedule_.TakeDue(now);
+    if (!polled_) {
+        // The first round reads everything whatever is due.
+        schedule_.ReadAllNow(now);
+        due = schedule_.TakeDue(now);
+    }
+    if (due.empty()) {
+        ArmTimer();
+        return;
+    }
+    inFlight_ = true;
+    auto round = std::make_shared<Round>(Round{state_, ++roundSerial_, writes_, 0, false});
+    const RigctldCommands commands(link_.VfoArguments());
+    // The VFO first: which VFO is current decides what the frequency reads mean.
+    std::sort(due.begin(), due.end(), [](PollItem a, PollItem b) {
+        return (a == PollItem::VfoAndSplit) > (b == PollItem::VfoAndSplit);
+    });
+    for (const PollItem item : due) {
+        switch (item) {
+        case PollItem::VfoAndSplit:
+            Read(round, item, commands.GetVfo(), [round](RigState& seen, const RigctldReply& reply) {
+                const RigVfo before = seen.rx;
+                if (!TakeVfo(seen, reply))
+                    return false;
+                round->currentChanged = seen.rx != before;
+                return true;
+            });
+            Read(round, item, commands.GetSplit(), TakeSplit);
+            break;
+        case PollItem::Mode:
+            Read(round, item, commands.GetMode(), TakeMode);
+            break;
+        case PollItem::Frequency:
+            ReadFrequency(round, item, state_.rx, state_.rx);
+            break;
+        case PollItem::OtherFrequency:
+            ReadFrequency(round, item, OtherVfo(state_.rx), state_.rx);
+            break;
+        }
+    }
+}
+
+void RigctldPoller::ReadFrequency(const std::shared_ptr<Round>& round, PollItem item, RigVfo vfo,
+                                  RigVfo current) {
+    const FrequencyQuery query = RigctldCommands(link_.VfoArguments()).GetFrequency(vfo, current);
+    Read(round, item, query.line,
+         [round, vfo, field = query.field](RigState& seen, const RigctldReply& reply) {
+             const auto hz = ParseHz(reply.Value(field));
+             // A round that saw the current VFO change reads again, in full, in the next round.
+             if (!round->currentChanged)
+                 (vfo == RigVfo::A ? seen.freqA : seen.freqB) = hz.value_or(0);
+             return hz.has_value();
+         });
+}
+
+void RigctldPoller::Read(const std::shared_ptr<Round>& round, PollItem item, const std::string& line,
+                         Take take) {
+    ++round->pending;
+    link_.Send(line, [this, round, item, line, take](const RigctldReply& reply) {
+        if (round->serial != roundSerial_)
+            return;
+        if (reply.code == TimeoutCode) {
+            onFailure_("the radio did not answer \"" + line + "\" (RPRT -5)");
+            return;
+        }
+        if (!reply.Ok()) {
+            // The connection works; rigctld or the radio refuses this read. Asking again at once, or
+            // reconnecting, would only repeat it: the schedule waits longer each time.
+            schedule_.Refused(item, NowMs());
+            onRefusal_(line, "rigctld refuses \"" + line + "\" (RPRT " + std::to_string(reply.code) + ")");
+        } else if (!take(round->seen, reply)) {
+            onFailure_("unreadable answer to \"" + line + "\"");
+            return;
+        } else {
+            schedule_.Answered(item);
+            onRefusal_(line, {});
+        }
+        if (--round->pending == 0)
+            Finish(*round);
+    });
+}
+
+void RigctldPoller::Finish(const Round& round) {
+    inFlight_ = false;
+    const RigState& seen = round.seen;
+    const std::int64_t now = NowMs();
+    std::int32_t changed = 0;
+    if (seen.freqA != state_.freqA)
+        changed |= RigctldParamFreqA;
+    if (seen.freqB != state_.freqB)
+        changed |= RigctldParamFreqB;
+    if (seen.mode != state_.mode)
+        changed |= RigctldParamMode;
+    const bool current = seen.rx == RigVfo::A ? (changed & RigctldParamFreqA) : (changed & RigctldParamFreqB);
+    const std::int32_t oldPair = polled_ ? VfoPairCode(state_.rx, state_.split, state_.tx) : 0;
+    const std::int32_t oldSplit = polled_ ? (state_.split ? PM_SPLITON : PM_SPLITOFF) : 0;
+    state_ = seen;
+    const bool first = !std::exchange(polled_, true);
+    const std::int32_t pair = VfoPairCode(state_.rx, state_.split, state_.tx);
+    const std::int32_t split = state_.split ? PM_SPLITON : PM_SPLITOFF;
+    if (pair != oldPair)
+        changed |= pair;
+    if (split != oldSplit)
+        changed |= split;
+    schedule_.SplitIs(state_.split);
+    const bool wroteMeanwhile = round.writes != writes_;
+    if (current && !first)
+        schedule_.FrequencyChanged(now);
+    // A new VFO or split changes what every read means: read everything again at once.
+    if (round.currentChanged || (!first && (pair != oldPair || split != oldSplit)) || wroteMeanwhile)
+        schedule_.ReadAllNow(now);
+    ArmTimer();
+    onRound_(changed, wroteMeanwhile);
+}
+
+} // namespace tarvex

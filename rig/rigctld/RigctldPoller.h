@@ -1,0 +1,78 @@
+#pragma once
+
+#include "rig/rigctld/RigStateCodes.h"
+#include "rig/rigctld/RigctldPollSchedule.h"
+
+#include <QObject>
+#include <QTimer>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace tarvex {
+
+class RigctldLink;
+struct RigctldReply;
+
+// What the polls saw.
+struct RigState {
+    std::int32_t freqA = 0;
+    std::int32_t freqB = 0;
+    RigVfo rx = RigVfo::A;
+    RigVfo tx = RigVfo::A;
+    bool split = false;
+    std::int32_t mode = 0;
+};
+
+// Polls rigctld through an open link in rounds: the items due by the schedule are written at once, so a
+// round costs one network round trip, and the state seen is applied when the round's last answer is in.
+// One round is under way at a time.
+class RigctldPoller : public QObject {
+public:
+    // What a round changed: ParamsChange bits (the frequency and mode bits, new pair and split codes).
+    using RoundHandler = std::function<void(std::int32_t changed, bool wroteMeanwhile)>;
+    // The link cannot be trusted any more: drop it.
+    using FailureHandler = std::function<void(const std::string& reason)>;
+    // rigctld refused a read (reason set) or answered it again (reason empty).
+    using RefusalHandler = std::function<void(const std::string& request, const std::string& reason)>;
+
+    RigctldPoller(RigctldLink& link, int pollMs, RoundHandler onRound, FailureHandler onFailure,
+                  RefusalHandler onRefusal);
+
+    // Starts polling the opened link with a round that reads everything.
+    void Start();
+    // Stops polling; a round under way is forgotten.
+    void Stop();
+    // A write went out: a round that reads everything follows once the writes of this turn are queued.
+    void WriteSent();
+
+    const RigState& State() const { return state_; }
+    bool Polled() const { return polled_; }
+    // The shortest pause between two reads of the same item: rigctld's cache must be shorter.
+    int FastestMs() const { return schedule_.FastestMs(); }
+
+private:
+    struct Round;
+    using Take = std::function<bool(RigState& seen, const RigctldReply& reply)>;
+
+    void StartRound();
+    void Read(const std::shared_ptr<Round>& round, PollItem item, const std::string& line, Take take);
+    void ReadFrequency(const std::shared_ptr<Round>& round, PollItem item, RigVfo vfo, RigVfo current);
+    void Finish(const Round& round);
+    void ArmTimer();
+
+    RigctldLink& link_;
+    RigctldPollSchedule schedule_;
+    RoundHandler onRound_;
+    FailureHandler onFailure_;
+    RefusalHandler onRefusal_;
+    QTimer timer_;
+    RigState state_;
+    bool polled_ = false;
+    bool running_ = false;
+    unsigned roundSerial_ = 0;
+    bool inFlight_ = false;
+    unsigned writes_ = 0;
+};
+
+} // namespace tarvex
