@@ -182,6 +182,8 @@ void TForm1::CreateRigLink() {
         RigCustomReply(sender, rigNumber, command, reply);
     };
     rig_->Connect();
+    // A link that comes up later (a rigctld the program is starting) says so at once.
+    ShowLinkState();
 }
 
 bool TForm1::EditRigLinkSettings() {

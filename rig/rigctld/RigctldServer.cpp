@@ -79,13 +79,10 @@ public:
         const auto moveOn = [this, starting] {
             switching_ = false;
             link_.Close();
-            OnLinkLost("reconnecting to new settings");
+            OnLinkLost(starting.value_or("reconnecting to new settings"));
             retry_.stop();
-            if (starting) {
-                linkState_.WaitingFor(*starting);
-            } else {
+            if (!starting)
                 OpenLink();
-            }
         };
         if (!cacheLimit_.Restore(link_, moveOn))
             return;

@@ -174,6 +174,10 @@ void SimulatedRadio::SetSilent(bool silent) {
 void SimulatedRadio::SetReplyDelay(int milliseconds) {
     ControlOk("slow " + std::to_string(milliseconds));
 }
+
+void SimulatedRadio::Refuse(const std::string& read) {
+    ControlOk("refuse " + read);
+}
 std::string SimulatedRadio::State() {
     return Control("state");
 }

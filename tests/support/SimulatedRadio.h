@@ -36,6 +36,7 @@ public:
     void SetPower(int watts);
     void SetSilent(bool silent);          // stop answering CAT commands
     void SetReplyDelay(int milliseconds); // answer slowly
+    void Refuse(const std::string& read); // answer this CAT read ("FT") with "?;"; "none": stop
     // "freqA=14074000 freqB=14074000 vfo=A txvfo=A split=off modeA=2 modeB=2 power=050"
     std::string State();
     // One value of State(): StateValue("freqB") -> "14074000".

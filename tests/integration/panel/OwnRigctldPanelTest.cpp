@@ -2,6 +2,7 @@
 
 #include "app/Unit1.h"
 #include "settings/dialog/RigLinkDialog.h"
+#include "tests/support/EventLoopGapMeter.h"
 #include "tests/support/ProcessTable.h"
 #include "tests/support/SimulatedRadio.h"
 #include "tests/ui/mainwindow/PanelTestSupport.h"
@@ -22,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iostream>
 
 namespace tarvex::test {
 namespace {
@@ -96,6 +98,64 @@ TEST_F(OwnRigctldPanelTest, ReadsTheRadioAndGetsANewRigctldAfterAKill) {
     form.reset();
     EXPECT_TRUE(RigctldsOnPort(port).empty());
     EXPECT_EQ(settingsFile.Value("RigLink", "Device"), device);
+}
+
+// Starting the own rigctld, applying new settings from the dialog and a killed rigctld never hold up the
+// panel's thread: the panel is there at once and says that rigctld is starting, and comes up live by itself.
+TEST_F(OwnRigctldPanelTest, NeverStallsThePanelAcrossStartUpAnApplyAndAKill) {
+    constexpr qint64 LongestAllowedStallMs = 50;
+    settingsFile.Write(OwnRigctldSettings());
+    form = std::make_unique<TForm1>(TForm1Dependencies{settingsFile.Path()});
+    // Built without waiting for the daemon, and saying so.
+    EXPECT_TRUE(PowerBarHint().contains("rigctld is starting for radio model 1035 on " +
+                                        QString::fromStdString(device)))
+        << PowerBarHint().toStdString();
+    // The window's first paint is Qt's; the daemon takes longer than that to start.
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    EventLoopGapMeter meter;
+    radio->Dial('A', 7074000);
+    meter.Restart();
+    ASSERT_TRUE(Shows(" 7.074.00")) << PowerBarHint().toStdString();
+    const qint64 startUpMs = meter.LongestMs();
+
+    const int newPort = SimulatedRadio::FreePort();
+    // Opening the dialog lists Hamlib's models, which takes its time: measured from the operator's Ok on.
+    std::optional<EventLoopGapMeter> applyMeter;
+    bool applied = false;
+    QTimer operatorAtTheDialog;
+    QObject::connect(&operatorAtTheDialog, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<RigLinkDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || applied)
+            return;
+        applied = true;
+        dialog->findChild<QSpinBox*>("Port")->setValue(newPort);
+        applyMeter.emplace();
+        QTest::keyClick(dialog->findChild<QLineEdit*>("ModelFilter"), Qt::Key_Return);
+    });
+    operatorAtTheDialog.start(50);
+    Find<QAction>(Find<QMenu>(*form, "PopupMenu1"), "OmniRigsettings1").trigger();
+    ASSERT_TRUE(applied);
+    // The old daemon ends, the new one starts and listens, and the link moves to it.
+    radio->Dial('A', 10136000);
+    applyMeter->Restart();
+    EXPECT_TRUE(Shows("10.136.00")) << PowerBarHint().toStdString();
+    const qint64 applyMs = applyMeter->LongestMs();
+    port = newPort;
+
+    const std::vector<pid_t> daemons = RigctldsOnPort(port);
+    ASSERT_EQ(daemons.size(), 1U);
+    ASSERT_EQ(kill(daemons[0], SIGKILL), 0);
+    radio->Dial('A', 14074000);
+    EventLoopGapMeter killMeter;
+    EXPECT_TRUE(Shows("14.074.00")) << PowerBarHint().toStdString();
+
+    std::cout << "longest pause of the panel's event loop: start-up " << startUpMs << " ms, apply " << applyMs
+              << " ms, killed rigctld " << killMeter.LongestMs() << " ms\n";
+    EXPECT_LE(startUpMs, LongestAllowedStallMs);
+    EXPECT_LE(applyMs, LongestAllowedStallMs);
+    EXPECT_LE(killMeter.LongestMs(), LongestAllowedStallMs);
+    EXPECT_TRUE(boxes.Boxes().empty()) << ::testing::PrintToString(boxes.Boxes());
 }
 
 // "Test" with the radio the running rigctld holds asks through that daemon; the link goes on undisturbed.

@@ -4,6 +4,7 @@
 #include "tests/support/EventLoopGapMeter.h"
 #include "tests/support/Wait.h"
 
+#include <QTcpSocket>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -26,5 +27,17 @@ struct RecordedEvents {
 };
 
 std::string BytesOf(const RigVariant& value);
+
+// A client of rigctld of the test's own, as a logger beside the panel would be.
+class RigctldClient {
+public:
+    explicit RigctldClient(int port);
+    // The value of the field of the answer to line ("+\\get_cache", "Timeout (msecs)"); raises when rigctld
+    // does not answer within 3 s.
+    std::string Ask(const std::string& line, const std::string& field);
+
+private:
+    QTcpSocket socket_;
+};
 
 } // namespace tarvex::test

@@ -1,5 +1,5 @@
-// How the rigctld server polls a real rigctld: the reads of a round, the full round after a change, and
-// the daemon's cache.
+// How the rigctld server polls a real rigctld: what is read how often, faster while the dial moves, the full
+// round after a change, and the daemon's cache.
 
 #include "rig/ParamCodes.h"
 #include "rig/rigctld/RigctldServer.h"
@@ -7,8 +7,9 @@
 #include "tests/integration/rigctld/RigLinkTesting.h"
 #include "tests/support/SimulatedRadio.h"
 
+#include <QEventLoop>
 #include <QLocalSocket>
-#include <QTcpSocket>
+#include <QTimer>
 #include <algorithm>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -18,33 +19,11 @@ namespace {
 
 using ::testing::Contains;
 
-// A client of rigctld of the test's own, as a logger beside the panel would be.
-class RigctldClient {
-public:
-    explicit RigctldClient(int port) {
-        socket_.connectToHost("127.0.0.1", static_cast<quint16>(port));
-        if (!socket_.waitForConnected(3000))
-            throw std::runtime_error("rigctld does not accept a second client");
-    }
-
-    // The value of the field of the answer to line ("+\\get_cache", "Timeout (msecs)").
-    std::string Ask(const std::string& line, const std::string& field) {
-        socket_.write((line + "\n").c_str());
-        std::string answer;
-        while (answer.find("RPRT") == std::string::npos || answer.back() != '\n') {
-            if (!socket_.waitForReadyRead(3000))
-                throw std::runtime_error("rigctld did not answer " + line);
-            answer += socket_.readAll().toStdString();
-        }
-        const auto at = answer.find(field + ": ");
-        return at == std::string::npos
-                   ? ""
-                   : answer.substr(at + field.size() + 2, answer.find('\n', at) - at - field.size() - 2);
-    }
-
-private:
-    QTcpSocket socket_;
-};
+void RunFor(std::chrono::milliseconds time) {
+    QEventLoop loop;
+    QTimer::singleShot(time, &loop, &QEventLoop::quit);
+    loop.exec();
+}
 
 class RigctldPollTest : public ::testing::Test {
 protected:
@@ -74,8 +53,8 @@ void PrintTo(const CacheCase& cacheCase, std::ostream* out) {
 
 class RigctldCacheTest : public RigctldPollTest, public ::testing::WithParamInterface<CacheCase> {};
 
-// Only a cache longer than half the poll interval is lowered, to that; it is the daemon's, so the second
-// client sees it too.
+// Only a cache longer than half the fastest poll (80 ms while the dial moves, or the poll interval when that
+// is shorter) is lowered, to that; it is the daemon's, so the second client sees it too.
 TEST_P(RigctldCacheTest, ACacheLongerThanHalfThePollIsLoweredToThat) {
     SimulatedRadio radio;
     RigctldClient other(radio.Port());
@@ -91,45 +70,62 @@ TEST_P(RigctldCacheTest, ACacheLongerThanHalfThePollIsLoweredToThat) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RigctldCacheTest,
-                         ::testing::Values(CacheCase{"DefaultCache", "500", 250, "125"},
-                                           CacheCase{"ShortCache", "100", 250, "100"},
+                         ::testing::Values(CacheCase{"DefaultCache", "500", 250, "40"},
+                                           CacheCase{"ShortCache", "30", 250, "30"},
                                            CacheCase{"NoCache", "0", 250, "0"},
-                                           CacheCase{"SlowPoll", "500", 2000, "500"}),
+                                           CacheCase{"FastPoll", "500", 50, "25"}),
                          [](const auto& param) { return std::string(param.param.name); });
 
-// Idle rounds read the current VFO's frequency and one more item in turn; a change seen brings a full round.
-TEST_F(RigctldPollTest, IdleRoundsReadOneItemInTurnAndAChangeBringsAFullRound) {
+// While nothing changes, the current VFO is read every poll interval and what rarely changes less often;
+// while the dial moves the current VFO is read faster, and a split turned on brings a full round.
+TEST_F(RigctldPollTest, RareItemsAreReadLessOftenAndAMovingDialFaster) {
     SimulatedRadio radio;
     LoggingProxy proxy(radio.Port());
-    RigLinkSettings settings = radio.LinkSettings(100);
+    RigLinkSettings settings = radio.LinkSettings(250);
     settings.Port = proxy.Port();
     const auto rigLink = ConnectedRigLink(settings);
     ASSERT_TRUE(WaitUntil([&] { return rigLink->Rig1()->FreqA() != 0; }));
 
-    const std::size_t idleFrom = proxy.ClientLines().size();
-    ASSERT_TRUE(WaitUntil([&] { return proxy.ClientLines().size() > idleFrom + 30; }));
-    auto lines = proxy.ClientLines();
-    const std::vector<std::string> idle(lines.begin() + static_cast<long>(idleFrom), lines.end());
-    const auto count = [&](const std::string& line) { return std::count(idle.begin(), idle.end(), line); };
-    const long rounds = count("+f");
-    EXPECT_GE(rounds, 10);
-    for (const char* item : {"+s", "+m", "+\\get_vfo_info VFOB"}) {
-        EXPECT_GE(count(item), rounds / 3 - 1) << item;
-        EXPECT_LE(count(item), rounds / 3 + 1) << item;
-    }
-    EXPECT_EQ(count("+v"), count("+s"));
+    const auto linesDuring = [&](const std::function<void()>& what) {
+        const std::size_t from = proxy.ClientLines().size();
+        what();
+        const auto lines = proxy.ClientLines();
+        return std::vector<std::string>(lines.begin() + static_cast<long>(from), lines.end());
+    };
+    const auto count = [](const std::vector<std::string>& lines, const std::string& line) {
+        return std::count(lines.begin(), lines.end(), line);
+    };
 
-    events_.params.clear();
-    const std::size_t changeFrom = proxy.ClientLines().size();
-    radio.Dial('A', 7074000);
-    ASSERT_TRUE(WaitUntil([&] { return !events_.params.empty(); }));
-    ASSERT_TRUE(WaitUntil([&] { return proxy.ClientLines().size() > changeFrom + 12; }));
-    lines = proxy.ClientLines();
-    const std::vector<std::string> full{"+v", "+s", "+m", "+f", "+\\get_vfo_info VFOB"};
-    EXPECT_NE(
-        std::search(lines.begin() + static_cast<long>(changeFrom), lines.end(), full.begin(), full.end()),
-        lines.end())
-        << "no full round after the dial moved";
+    const auto idle = linesDuring([] { RunFor(6000ms); });
+    const long rounds = count(idle, "+f");
+    // 250 ms, 750 ms, 1500 ms and 4000 ms apart; a loaded machine may stretch the pauses.
+    EXPECT_GE(rounds, 12);
+    EXPECT_LE(rounds, 25);
+    EXPECT_LE(count(idle, "+s"), rounds / 3 + 1);
+    EXPECT_EQ(count(idle, "+v"), count(idle, "+s"));
+    EXPECT_LE(count(idle, "+m"), rounds / 6 + 1);
+    EXPECT_LE(count(idle, "+\\get_vfo_info VFOB"), rounds / 16 + 1);
+    EXPECT_GE(count(idle, "+m"), 1);
+
+    int hz = 7000000;
+    const auto moving = linesDuring([&] {
+        for (int step = 0; step < 30; ++step) {
+            radio.Dial('A', hz += 100);
+            RunFor(50ms);
+        }
+    });
+    // 1.5 s of turning at 80 ms against 6 s at 250 ms: well over twice as many reads per second.
+    EXPECT_GT(count(moving, "+f") * 6000 / 1500, 2 * rounds) << "the poll did not follow the dial";
+    EXPECT_TRUE(WaitUntil([&] { return rigLink->Rig1()->FreqA() == hz; }));
+
+    const auto splitOn = linesDuring([&] {
+        radio.SetSplit(true);
+        ASSERT_TRUE(WaitUntil([&] { return rigLink->Rig1()->Split() == PM_SPLITON; }, 5000ms));
+        RunFor(300ms);
+    });
+    const std::vector<std::string> full{"+v", "+s", "+f", "+m", "+\\get_vfo_info VFOB"};
+    EXPECT_NE(std::search(splitOn.begin(), splitOn.end(), full.begin(), full.end()), splitOn.end())
+        << "no full round after split changed";
 }
 
 // Mode and split changed at the radio reach the link's reads.

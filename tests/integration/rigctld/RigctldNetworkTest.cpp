@@ -1,0 +1,94 @@
+// The rigctld server over a slow network and beside other clients of the same rigctld: replies are never
+// paired with the wrong request, and the daemon's cache is left as it was found.
+
+#include "rig/ParamCodes.h"
+#include "rig/rigctld/RigctldServer.h"
+#include "tests/integration/rigctld/RigLinkTesting.h"
+#include "tests/support/DelayRelay.h"
+#include "tests/support/SimulatedRadio.h"
+
+#include <QElapsedTimer>
+#include <gtest/gtest.h>
+#include <set>
+
+namespace tarvex::test {
+namespace {
+
+class RigctldNetworkTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { EnsureApplication(); }
+
+    std::unique_ptr<TOmniRigX> ConnectedRigLink(const RigLinkSettings& settings) {
+        provider_ = std::make_shared<RigctldServerProvider>(settings);
+        auto rigLink = std::make_unique<TOmniRigX>(provider_);
+        events_.AttachTo(*rigLink);
+        rigLink->Connect();
+        EXPECT_TRUE(WaitUntil([&] { return events_.LinkUp(); })) << "the link never came up";
+        return rigLink;
+    }
+
+    std::shared_ptr<RigctldServerProvider> provider_;
+    RecordedEvents events_;
+};
+
+// Replies trickle in a byte at a time while a second client of the same rigctld sets VFO A again and again
+// and reads what the link reads. Each value the link shows must be one its own request asked for: VFO B
+// and the mode never change, VFO A only takes the values dialled, and the link never finds a reply it
+// cannot place (which would drop it).
+TEST_F(RigctldNetworkTest, RepliesSplitAtEveryByteBesideAnotherClientNeverCross) {
+    SimulatedRadio radio;
+    radio.Dial('B', 21074000);
+    DelayRelay relay(radio.Port(), {.delayMs = 0, .byteGapMs = 1});
+    RigLinkSettings settings = radio.LinkSettings(100);
+    settings.Port = relay.Port();
+    const auto rigLink = ConnectedRigLink(settings);
+    ASSERT_TRUE(
+        WaitUntil([&] { return rigLink->Rig1()->FreqB() == 21074000 && rigLink->Rig1()->Mode() != 0; }));
+    const std::int32_t mode = rigLink->Rig1()->Mode();
+    const int statusChanges = events_.statusChanges;
+
+    RigctldClient other(radio.Port());
+    std::set<std::int32_t> dialled{rigLink->Rig1()->FreqA()};
+    std::set<std::int32_t> seenA;
+    QElapsedTimer running;
+    running.start();
+    for (std::int32_t hz = 14000000; running.elapsed() < 4000; hz += 1000) {
+        dialled.insert(hz);
+        other.Ask("+F " + std::to_string(hz), "");
+        other.Ask("+\\get_vfo_info VFOB", "Freq");
+        other.Ask("+m", "Mode");
+        WaitUntil([] { return false; }, 20ms);
+        seenA.insert(rigLink->Rig1()->FreqA());
+        ASSERT_EQ(rigLink->Rig1()->FreqB(), 21074000);
+        ASSERT_EQ(rigLink->Rig1()->Mode(), mode);
+        ASSERT_TRUE(dialled.count(rigLink->Rig1()->FreqA())) << rigLink->Rig1()->FreqA();
+    }
+    EXPECT_EQ(events_.statusChanges, statusChanges) << "the link dropped: " << *provider_->LinkProblem();
+    EXPECT_GT(seenA.size(), 3u) << "the link did not follow the other client's sets";
+}
+
+// The cache timeout the link lowered goes back to what it found when the link closes and when it moves to
+// another rigctld; a second client sees it.
+TEST_F(RigctldNetworkTest, TheCacheGoesBackAsFoundOnCloseAndOnAMove) {
+    SimulatedRadio first;
+    SimulatedRadio second;
+    RigctldClient other(first.Port());
+    other.Ask("+\\set_cache 500", "");
+    {
+        const auto rigLink = ConnectedRigLink(first.LinkSettings(250));
+        ASSERT_TRUE(WaitUntil([&] { return other.Ask("+\\get_cache", "Timeout (msecs)") == "40"; }, 3000ms));
+        provider_.reset();
+    }
+    EXPECT_EQ(other.Ask("+\\get_cache", "Timeout (msecs)"), "500") << "not put back on close";
+
+    events_ = {};
+    const auto rigLink = ConnectedRigLink(first.LinkSettings(250));
+    ASSERT_TRUE(WaitUntil([&] { return other.Ask("+\\get_cache", "Timeout (msecs)") == "40"; }, 3000ms));
+    provider_->Reconnect(second.LinkSettings(250));
+    EXPECT_TRUE(WaitUntil([&] { return other.Ask("+\\get_cache", "Timeout (msecs)") == "500"; }, 3000ms))
+        << "not put back on a move";
+    EXPECT_TRUE(WaitUntil([&] { return events_.LinkUp() && events_.statusChanges >= 3; }));
+}
+
+} // namespace
+} // namespace tarvex::test
