@@ -97,6 +97,8 @@ public:
     int Downs() const { return downs_; }
     bool LinkDown() const { return linkDown_; }
     int Boxes() const { return boxes_; }
+    // Link states are counted from now on (not while the panel first connects).
+    void CountLinkStates() { counting_ = true; }
 
     void Idle(Clock::duration duration) override {
         const auto until = Clock::now() + duration;
@@ -129,8 +131,11 @@ private:
         const bool down = form_.findChild<QProgressBar*>("ProgressBar1")
                               ->toolTip()
                               .startsWith(QStringLiteral("The radio link is down"));
-        if (down && !linkDown_)
+        if (down && !linkDown_ && counting_) {
             ++downs_;
+            std::fprintf(stderr, "link shown down: %s\n",
+                         form_.findChild<QProgressBar*>("ProgressBar1")->toolTip().toLocal8Bit().constData());
+        }
         linkDown_ = down;
         for (QWidget* widget : QApplication::topLevelWidgets())
             if (auto* box = qobject_cast<QMessageBox*>(widget); box != nullptr && box->isVisible()) {
@@ -143,6 +148,7 @@ private:
     std::vector<std::pair<Clock::time_point, std::int64_t>> shown_;
     int downs_ = 0;
     bool linkDown_ = false;
+    bool counting_ = false;
     int boxes_ = 0;
     tarvex::TForm1 form_;
     QLabel* label2_;
@@ -341,7 +347,7 @@ int MeasureCable(const Options& options, PanelDisplay& panel, Relay& relay) {
     return failed == 0 ? 0 : 1;
 }
 
-int Measure(const Options& options, Display& display, const PanelDisplay* panel) {
+int Measure(const Options& options, Display& display, PanelDisplay* panel) {
     constexpr auto ShowDeadline = 10s;
     CatsimControl catsim(options.control);
     std::mt19937 random(20261216);
@@ -356,6 +362,8 @@ int Measure(const Options& options, Display& display, const PanelDisplay* panel)
         std::fprintf(stderr, "the display never showed the first frequency\n");
         return 1;
     }
+    if (panel != nullptr)
+        panel->CountLinkStates();
 
     LatencyStats stats;
     int missed = 0;

@@ -23,9 +23,10 @@ class RigctldPollSchedule {
 public:
     static constexpr int FastPollMs = 80;
     static constexpr int QuietAfterMs = 1500;
-    static constexpr int SplitEveryMs = 750;
-    static constexpr int ModeEveryMs = 1500;
-    static constexpr int OtherVfoEveryMs = 4000;
+    // Measured on the FT-991 back end: the split costs 2 CAT commands, the mode 3, the other VFO 3.
+    static constexpr int SplitEveryMs = 1000;
+    static constexpr int ModeEveryMs = 2000;
+    static constexpr int OtherVfoEveryMs = 5000;
     static constexpr int FirstRefusalPauseMs = 500;
     static constexpr int LongestRefusalPauseMs = 8000;
 

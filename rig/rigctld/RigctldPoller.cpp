@@ -101,8 +101,10 @@ void RigctldPoller::Stop() {
     timer_.stop();
 }
 
-void RigctldPoller::WriteSent() {
+void RigctldPoller::WriteSent(bool readAll) {
     ++writes_;
+    if (!readAll)
+        return;
     schedule_.ReadAllNow(NowMs());
     if (running_ && !inFlight_)
         timer_.start(0);
@@ -226,7 +228,7 @@ void RigctldPoller::Finish(const Round& round) {
     if (current && !first)
         schedule_.FrequencyChanged(now);
     // A new VFO or split changes what every read means: read everything again at once.
-    if (round.currentChanged || (!first && (pair != oldPair || split != oldSplit)) || wroteMeanwhile)
+    if (round.currentChanged || (!first && (pair != oldPair || split != oldSplit)))
         schedule_.ReadAllNow(now);
     ArmTimer();
     onRound_(changed, wroteMeanwhile);

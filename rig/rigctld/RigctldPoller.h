@@ -43,8 +43,9 @@ public:
     void Start();
     // Stops polling; a round under way is forgotten.
     void Stop();
-    // A write went out: a round that reads everything follows once the writes of this turn are queued.
-    void WriteSent();
+    // A write went out. With readAll (a write to the radio's state, not a raw command) a round that reads
+    // everything follows once the writes of this turn are queued.
+    void WriteSent(bool readAll);
 
     const RigState& State() const { return state_; }
     bool Polled() const { return polled_; }

@@ -182,7 +182,7 @@ public:
         const std::string bytes = BytesOf(command, "command");
         const std::string line = RigctldCommands::SendRaw(bytes, replyLength, BytesOf(replyEnd, "reply end"));
         RequireLink();
-        poller_->WriteSent();
+        poller_->WriteSent(false);
         link_.Send(
             line,
             [this, bytes](const RigctldReply& reply) {
@@ -236,7 +236,7 @@ private:
 
     void Write(std::string line) {
         // Once the writes of this turn of the event loop are queued, a full round reads their effect.
-        poller_->WriteSent();
+        poller_->WriteSent(true);
         link_.Send(
             std::move(line),
             [this](const RigctldReply& reply) {
