@@ -12,6 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source bench/common.sh
 
+arguments=("$@")
 idle_seconds=60
 changes=200
 link_changes=100
@@ -28,7 +29,7 @@ while [ $# -gt 0 ]; do
 done
 
 scripts/ensure-packages.sh $(cat scripts/packages.txt) flrig
-bench_need_display "$0" --idle "$idle_seconds" --changes "$changes"
+bench_need_display "$0" "${arguments[@]}"
 
 echo "Building the optimised program and the bench tools..."
 bench_build tarvex catsim tarvex-simradio linkdelay tarvex_bench_dial tarvex_bench_startup tarvex_bench_link

@@ -40,8 +40,6 @@ void RigctldLink::Open(const QString& host, quint16 port) {
     droppedByPeer_ = false;
     state_ = State::Connecting;
     deadline_.start(ConnectTimeoutMs);
-    // Requests go out at once rather than waiting to fill a segment.
-    socket_.setSocketOption(QAbstractSocket::LowDelayOption, 1);
     socket_.connectToHost(host, port);
 }
 
@@ -102,6 +100,8 @@ void RigctldLink::OnConnected() {
         return;
     state_ = State::Checking;
     deadline_.stop();
+    // Requests go out at once rather than waiting for the answer to the ones before (Nagle).
+    socket_.setSocketOption(QAbstractSocket::LowDelayOption, 1);
     queue_.push_front(
         {RigctldCommands::CheckVfoMode(), [this](const RigctldReply& reply) { OnVfoMode(reply); }});
     WritePending();

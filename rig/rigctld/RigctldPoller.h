@@ -43,6 +43,8 @@ public:
     void Start();
     // Stops polling; a round under way is forgotten.
     void Stop();
+    // A new poll interval, for the next Start.
+    void SetPollMs(int pollMs) { schedule_ = RigctldPollSchedule(pollMs); }
     // A write went out. With readAll (a write to the radio's state, not a raw command) a round that reads
     // everything follows once the writes of this turn are queued.
     void WriteSent(bool readAll);

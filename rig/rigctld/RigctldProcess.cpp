@@ -1,7 +1,6 @@
 #include "rig/rigctld/RigctldProcess.h"
 
 #include <QDateTime>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QHostAddress>
 #include <QStandardPaths>
@@ -261,19 +260,6 @@ void RigctldProcess::ScheduleRestart() {
         return;
     restart_.start(restartMs_);
     restartMs_ = std::min(restartMs_ * 2, LongestRestartMs);
-}
-
-bool RigctldProcess::WaitUntilListening(int timeoutMs) {
-    const QDeadlineTimer deadline(timeoutMs);
-    while (process_.state() != QProcess::NotRunning) {
-        if (Listens(settings_.Port))
-            return true;
-        if (deadline.hasExpired())
-            return false;
-        // Also notices the daemon ending.
-        process_.waitForFinished(50);
-    }
-    return false;
 }
 
 std::string RigctldProcess::Problem() const {

@@ -30,8 +30,9 @@ QString SerialDeviceProblem(const QString& device);
 RigLinkSettings ConnectionSettings(const RigLinkSettings& settings);
 
 // The program's own rigctld for the radio of the settings. It is started at once, started again with a
-// growing pause whenever it ends, and ended with this object. It is also told to die with the program,
-// so that none is left behind even when the program is killed.
+// growing pause whenever it ends, and ended with this object; Listening tells when it listens, nothing here
+// waits for it. It is also told to die with the program, so that none is left behind even when the program
+// is killed.
 class RigctldProcess : public QObject {
     Q_OBJECT
 
@@ -50,8 +51,6 @@ public:
     RigctldProcess(const RigctldProcess&) = delete;
     RigctldProcess& operator=(const RigctldProcess&) = delete;
 
-    // Blocks until the daemon listens on its port, it ends, or the time is up; true when it listens.
-    bool WaitUntilListening(int timeoutMs);
     // Ends the daemon without waiting for it: Ended follows (at once when none runs); the daemon is
     // killed when it has not ended after StopGraceMs.
     void Stop();

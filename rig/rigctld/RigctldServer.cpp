@@ -72,8 +72,9 @@ public:
     // daemon is one the program has just started, and the link waits for DaemonListening.
     void Reconnect(const RigLinkSettings& settings, const std::optional<std::string>& starting) {
         settings_ = settings;
+        // Replies to the old rounds may still come in while the cache goes back: the poller stays.
         poller_->Stop();
-        poller_ = MakePoller();
+        poller_->SetPollMs(settings_.PollMs);
         retry_.stop();
         switching_ = true;
         const auto moveOn = [this, starting] {

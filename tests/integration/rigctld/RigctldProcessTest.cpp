@@ -14,6 +14,15 @@
 namespace tarvex::test {
 namespace {
 
+// Runs the event loop until the daemon says it listens; false when it did not within the time.
+bool Listens(RigctldProcess& daemon, std::chrono::milliseconds timeout) {
+    bool listening = false;
+    const auto connection = QObject::connect(&daemon, &RigctldProcess::Listening, [&] { listening = true; });
+    WaitUntil([&] { return listening; }, timeout);
+    QObject::disconnect(connection);
+    return listening;
+}
+
 // The frequency the daemon on the port reads from the radio, asked as another client would.
 std::string ReadFrequency(int port) {
     QProcess rigctl;
@@ -48,7 +57,7 @@ protected:
 TEST_F(OwnRigctldTest, ReadsTheRadioOnADevicePathWithBlanksAndComesBackAfterAKill) {
     {
         RigctldProcess daemon(settings);
-        ASSERT_TRUE(daemon.WaitUntilListening(10000)) << daemon.Problem();
+        ASSERT_TRUE(Listens(daemon, 10000ms)) << daemon.Problem();
         radio->Dial('A', 7074000);
         EXPECT_EQ(ReadFrequency(settings.Port), "7074000");
 
@@ -62,7 +71,7 @@ TEST_F(OwnRigctldTest, ReadsTheRadioOnADevicePathWithBlanksAndComesBackAfterAKil
             },
             10000ms))
             << daemon.Problem();
-        ASSERT_TRUE(daemon.WaitUntilListening(10000)) << daemon.Problem();
+        ASSERT_TRUE(Listens(daemon, 10000ms)) << daemon.Problem();
         radio->Dial('A', 14074000);
         EXPECT_EQ(ReadFrequency(settings.Port), "14074000");
     }
@@ -98,8 +107,11 @@ TEST_F(OwnRigctldTest, EachFailureNamesItsCause) {
         RigLinkSettings failing = settings;
         c.arrange(failing);
         RigctldProcess daemon(failing);
-        EXPECT_FALSE(daemon.WaitUntilListening(5000));
-        EXPECT_EQ(daemon.Problem(), c.problem(failing).toStdString());
+        bool listening = false;
+        QObject::connect(&daemon, &RigctldProcess::Listening, [&] { listening = true; });
+        const std::string problem = c.problem(failing).toStdString();
+        EXPECT_TRUE(WaitUntil([&] { return daemon.Problem() == problem; }, 5000ms)) << daemon.Problem();
+        EXPECT_FALSE(listening);
         squatter.close();
     }
 }
@@ -109,8 +121,9 @@ TEST_F(OwnRigctldTest, MissingRigctldNamesThePackage) {
     qputenv("PATH", "/nonexistent");
     RigctldProcess daemon(settings);
     qputenv("PATH", path);
-    EXPECT_FALSE(daemon.WaitUntilListening(1000));
+    // Asked before its first restart (after 0.5 s), which finds the PATH as it was.
     EXPECT_EQ(daemon.Problem(), "rigctld is not installed; it comes with the package libhamlib-utils");
+    EXPECT_FALSE(Listens(daemon, 200ms));
 }
 
 } // namespace
