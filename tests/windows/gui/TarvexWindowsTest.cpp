@@ -1,6 +1,7 @@
 // tarvex.exe as shipped, under Wine with a display, against the out-of-process fake OmniRig: started by the
 // program or already running, read on the screen and driven by the system's mouse and keyboard.
 
+#include "tests/support/Files.h"
 #include "tests/windows/FakeOmniRigProcess.h"
 #include "tests/windows/gui/PanelDriver.h"
 
@@ -33,15 +34,21 @@ std::filesystem::path Program() {
     return BesideThisProgram(L"tarvex.exe");
 }
 
-// The settings file beside the program: the fake radio's power menu, buttons 5 .. 100 W, no split inversion.
-void WriteSettings() {
-    std::ofstream ini(BesideThisProgram(L"RuzUzivezi.ini"), std::ios::trunc);
+// A settings file: the fake radio's power menu, buttons 5 .. 100 W, the split inversion as given.
+void WriteSettings(const std::filesystem::path& file, bool inverted, const std::string& more = {}) {
+    std::ofstream ini(file, std::ios::trunc);
     ini << "[PowerCMD]\r\nSetHeader=EX048\r\nGetHeader=EX048\r\nTerminator=;\r\nStrLen=9\r\n"
-        << "[Split]\r\nInverted=0\r\n"
+        << "[Split]\r\nInverted=" << (inverted ? 1 : 0) << "\r\n"
         << "[PowerButtons]\r\nPButton1=5\r\nPButton2=10\r\nPButton3=20\r\nPButton4=40\r\nPButton5=60\r\n"
         << "PButton6=80\r\nPButton7=100\r\n"
         << "[Position]\r\nLeft=100\r\nTop=100\r\nOnTop=0\r\n"
-        << "[RigLink]\r\nServer=omnirig\r\n";
+        << "[RigLink]\r\nServer=omnirig\r\n"
+        << more;
+}
+
+// Beside the program, without split inversion.
+void WriteSettings() {
+    WriteSettings(BesideThisProgram(L"RuzUzivezi.ini"), false);
 }
 
 std::vector<std::string> RigWrites() {
@@ -78,8 +85,9 @@ protected:
 
     // Starts the program and waits until its panel shows the fake radio: VFO A receiving, split off. Nothing
     // when it does not.
-    static std::unique_ptr<RunningPanel> StartShowingReadout() {
-        auto panel = std::make_unique<RunningPanel>(Program());
+    static std::unique_ptr<RunningPanel>
+    StartShowingReadout(const std::filesystem::path& program = Program()) {
+        auto panel = std::make_unique<RunningPanel>(program);
         if (!panel->Panel()) {
             ADD_FAILURE() << "no panel window";
             return nullptr;
@@ -205,6 +213,46 @@ TEST_F(TarvexWindowsTest, OmniRigSettingsSetsDialogVisible) {
     panel->Keys({VK_DOWN, VK_DOWN, VK_RETURN});
     EXPECT_TRUE(Eventually([] { return RigWrites() == std::vector<std::string>{"DialogVisible -1"}; }))
         << "writes: " << Ask("writes");
+}
+
+// The per-user installer puts the program under %LOCALAPPDATA%, which holds the user's name. Its settings
+// file lies beside it there, whatever letters the folder's name holds, in or outside the ANSI code page.
+TEST_F(TarvexWindowsTest, KeepsItsSettingsBesideItselfInAFolderNamedInSeveralScripts) {
+    const std::filesystem::path folder = BesideThisProgram(L"Ji\u0159\u00ed M\u00fcller \u5c71\u7530");
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(Program(), folder / L"tarvex.exe");
+    const std::filesystem::path settings = folder / L"RuzUzivezi.ini";
+    WriteSettings(settings, true, "[Operator]\r\nCall=OK1ABC\r\n");
+    ASSERT_EQ(RunFakeOmniRig(L""), 0u);
+
+    for (const bool change : {true, false}) {
+        SCOPED_TRACE(change ? "first run: split inversion turned off in the settings dialog" : "second run");
+        auto panel = StartShowingReadout(folder / L"tarvex.exe");
+        ASSERT_TRUE(panel);
+        RECT frame{};
+        GetWindowRect(panel->Panel(), &frame);
+        EXPECT_EQ(frame.left, 100) << "the stored position was not read";
+        EXPECT_EQ(frame.top, 100);
+        if (change) {
+            panel->Click(150, 27, true); // bare background
+            Sleep(500);
+            // "Always on top", "OmniRig settings", then "Settings".
+            panel->Keys({VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN});
+            HWND dialog = panel->WindowTitled(L"Settings");
+            ASSERT_NE(dialog, nullptr) << "no settings dialog";
+            Sleep(300);
+            panel->ClickIn(dialog, 30, 168);  // "Send normal"
+            panel->ClickIn(dialog, 240, 196); // Ok
+            EXPECT_TRUE(Eventually([&] { return !IsWindowVisible(dialog); })) << "the dialog stayed open";
+        }
+        panel->Close();
+        EXPECT_EQ(panel->WaitForExit(1s), 0u);
+        const std::string saved = ReadFile(settings);
+        EXPECT_THAT(saved, HasSubstr("Inverted=0"));
+        EXPECT_THAT(saved, HasSubstr("Call=OK1ABC"));
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(TarvexWindowsTest, WithoutARegisteredServerItSaysSoAndEnds) {
