@@ -52,6 +52,13 @@ std::vector<IniEntry> FileForm(const RigSettings& settings, const WindowPlacemen
     return entries;
 }
 
+// The path as the error box shows it, UTF-8: a narrow path on Windows would drop every letter outside the
+// ANSI code page, or raise.
+std::string Utf8(const std::filesystem::path& file) {
+    const std::u8string text = file.u8string();
+    return {text.begin(), text.end()};
+}
+
 std::string ReadText(const IniFile& ini, const char* section, const std::string& key,
                      const std::string& fallback) {
     return ini.ReadString(section, key).value_or(fallback);
@@ -60,7 +67,7 @@ std::string ReadText(const IniFile& ini, const char* section, const std::string&
 } // namespace
 
 SettingsWriteError::SettingsWriteError(const std::filesystem::path& file)
-    : std::runtime_error("Unable to write to " + file.string()) {}
+    : std::runtime_error("Unable to write to " + Utf8(file)) {}
 
 SettingsStore::SettingsStore(std::filesystem::path file) : file_(std::move(file)) {}
 

@@ -13,6 +13,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+std::string Utf8(const fs::path& path) {
+    const std::u8string text = path.u8string();
+    return {text.begin(), text.end()};
+}
+
 class SettingsStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -314,12 +319,35 @@ TEST_F(SettingsStoreTest, FailedSaveLeavesTheOldFileWhole) {
             SettingsStore(file).SaveSettings(RigSettings{}, WindowPlacement{}, RigLinkSettings{});
             ADD_FAILURE() << "no error raised";
         } catch (const SettingsWriteError& error) {
-            EXPECT_EQ(error.what(), "Unable to write to " + file.string());
+            EXPECT_EQ(error.what(), "Unable to write to " + Utf8(file));
         }
         if (fs::is_regular_file(file))
             EXPECT_EQ(ReadFile(), old);
         else
             EXPECT_TRUE(fs::exists(file / "inside"));
+    }
+}
+
+// A user's name puts letters of any script into the program's or the configuration's folder.
+TEST_F(SettingsStoreTest, AFolderNamedInSeveralScriptsHoldsTheFileAndIsNamedInErrors) {
+    const std::string name = "Jiří Müller 山田";
+    file = directory / fs::path(std::u8string(name.begin(), name.end())) / "RuzUzivezi.ini";
+    RigSettings saved;
+    saved.SetHeader = "PC";
+    SettingsStore(file).SaveSettings(saved, WindowPlacement{12, 34, true}, RigLinkSettings{});
+    ASSERT_TRUE(fs::is_regular_file(file));
+    Load();
+    EXPECT_EQ(settings.SetHeader, "PC");
+    EXPECT_EQ(placement.Left, 12);
+
+    fs::remove(file);
+    fs::create_directories(file / "inside");
+    try {
+        SettingsStore(file).SaveSettings(saved, WindowPlacement{}, RigLinkSettings{});
+        ADD_FAILURE() << "no error raised";
+    } catch (const SettingsWriteError& error) {
+        EXPECT_EQ(error.what(), "Unable to write to " + Utf8(file));
+        EXPECT_NE(std::string(error.what()).find(name), std::string::npos) << error.what();
     }
 }
 
