@@ -1,8 +1,7 @@
 // The fake's rig object: the rig interface as a raw virtual table, laid out from the interface table.
 
 #include "tests/windows/fake/FakeServer.h"
-
-#include <atomic>
+#include "tests/windows/fakecom/ReferenceCount.h"
 
 namespace tarvex::test::fake {
 
@@ -12,13 +11,13 @@ constexpr std::size_t RigSlotCount = 44; // IDispatch's 7 and the rig's own 37
 
 struct FakeRig {
     const Slot* table;
-    std::atomic<ULONG> references{1};
+    ReferenceCount references;
 };
 
 HRESULT STDMETHODCALLTYPE RigQueryInterface(FakeRig* self, REFIID iid, void** object) {
     if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) ||
         IsEqualIID(iid, RigInterfaceId())) {
-        ++self->references;
+        self->references.Add();
         *object = self;
         return S_OK;
     }
@@ -27,14 +26,11 @@ HRESULT STDMETHODCALLTYPE RigQueryInterface(FakeRig* self, REFIID iid, void** ob
 }
 
 ULONG STDMETHODCALLTYPE RigAddRef(FakeRig* self) {
-    return ++self->references;
+    return self->references.Add();
 }
 
 ULONG STDMETHODCALLTYPE RigRelease(FakeRig* self) {
-    const ULONG left = --self->references;
-    if (left == 0)
-        delete self;
-    return left;
+    return self->references.Release(self);
 }
 
 // The integer properties: get in `slot`, put in `slot + 1`.

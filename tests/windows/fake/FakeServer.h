@@ -3,6 +3,7 @@
 // Inside the fake OmniRig server: its one shared state and the pieces its objects are built from.
 
 #include "tests/windows/fake/FakeOmniRigControl.h"
+#include "tests/windows/fakecom/EventSinks.h"
 
 #include <array>
 #include <cstddef>
@@ -39,8 +40,8 @@ struct ServerState {
     VARIANT lastCommand{};
     LONG lastReplyLength = 0;
     VARIANT lastReplyEnd{};
-    DWORD nextCookie = 1;
-    std::vector<std::pair<DWORD, IDispatch*>> sinks;
+    // Kept here, not in an engine, so that events reach them whichever engine they subscribed through.
+    EventSinks sinks;
 };
 
 ServerState& State();
@@ -57,7 +58,6 @@ template <std::size_t Count> std::array<Slot, Count> UnusedSlots();
 IUnknown* CreateEngine(); // one reference, owned by the caller
 IUnknown* CreateRig();    // one reference, owned by the caller
 
-const IID& EventInterfaceId();
 const IID& EngineInterfaceId();
 const IID& RigInterfaceId();
 const CLSID& EngineClassId();

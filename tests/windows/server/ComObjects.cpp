@@ -1,10 +1,10 @@
-// The fake's COM objects: the engine with its event connection point, the rig, and their class factory. The
-// interfaces are those of the fake's own type library, which also does their IDispatch part.
+// The fake's COM objects: the engine with its event connection point and the rig. The interfaces are those of
+// the fake's own type library, which also does their IDispatch part.
 
 #include "FakeOmniRig_h.h"
+#include "tests/windows/fakecom/ReferenceCount.h"
 #include "tests/windows/server/FakeServer.h"
 
-#include <atomic>
 #include <ocidl.h>
 #include <olectl.h>
 
@@ -35,13 +35,8 @@ template <typename Interface> class DualObject : public Interface {
 public:
     DualObject(FakeServer& server, REFIID iid) : server_(server), iid_(iid) {}
 
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const ULONG left = --references_;
-        if (left == 0)
-            delete this;
-        return left;
-    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return references_.Add(); }
+    ULONG STDMETHODCALLTYPE Release() override { return references_.Release(this); }
 
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
         *count = 1;
@@ -66,8 +61,9 @@ public:
                           exception, argumentError);
     }
 
-protected:
     virtual ~DualObject() = default;
+
+protected:
     bool IsDual(REFIID iid) const {
         return IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) || IsEqualIID(iid, iid_);
     }
@@ -82,7 +78,7 @@ protected:
 
 private:
     const IID iid_;
-    std::atomic<ULONG> references_{1};
+    ReferenceCount references_;
 };
 
 class Rig final : public DualObject<IRigX> {
@@ -175,50 +171,10 @@ private:
     }
 };
 
-class Engine;
-
-class EventConnectionPoint final : public IConnectionPoint {
-public:
-    EventConnectionPoint(IConnectionPointContainer& container, FakeServer& server)
-        : container_(container), server_(server) {}
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IConnectionPoint)) {
-            AddRef();
-            *object = static_cast<IConnectionPoint*>(this);
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    // Lives inside its engine.
-    ULONG STDMETHODCALLTYPE AddRef() override { return container_.AddRef(); }
-    ULONG STDMETHODCALLTYPE Release() override { return container_.Release(); }
-
-    HRESULT STDMETHODCALLTYPE GetConnectionInterface(IID* iid) override {
-        *iid = DIID_IOmniRigXEvents;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetConnectionPointContainer(IConnectionPointContainer** container) override {
-        container_.AddRef();
-        *container = &container_;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE Advise(IUnknown* sink, DWORD* cookie) override {
-        return server_.Advise(sink, cookie);
-    }
-    HRESULT STDMETHODCALLTYPE Unadvise(DWORD cookie) override { return server_.Unadvise(cookie); }
-    HRESULT STDMETHODCALLTYPE EnumConnections(IEnumConnections**) override { return E_NOTIMPL; }
-
-private:
-    IConnectionPointContainer& container_;
-    FakeServer& server_;
-};
-
 class Engine final : public DualObject<IOmniRigX>, public IConnectionPointContainer {
 public:
     explicit Engine(FakeServer& server)
-        : DualObject(server, IID_IOmniRigX), connectionPoint_(*this, server) {}
+        : DualObject(server, IID_IOmniRigX), connectionPoint_(*this, server.Sinks()) {}
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
         if (IsDual(iid))
@@ -255,13 +211,7 @@ public:
         return E_NOTIMPL;
     }
     HRESULT STDMETHODCALLTYPE FindConnectionPoint(REFIID iid, IConnectionPoint** point) override {
-        if (!IsEqualIID(iid, DIID_IOmniRigXEvents)) {
-            *point = nullptr;
-            return CONNECT_E_NOCONNECTION;
-        }
-        connectionPoint_.AddRef();
-        *point = &connectionPoint_;
-        return S_OK;
+        return connectionPoint_.Find(iid, point);
     }
 
 private:

@@ -39,12 +39,6 @@ VARIANT BytesArg(const std::string& bytes) {
     return arg;
 }
 
-bool Gone(HRESULT result) {
-    return result == RPC_E_DISCONNECTED || result == CO_E_OBJNOTCONNECTED ||
-           result == HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE) ||
-           result == HRESULT_FROM_WIN32(RPC_S_CALL_FAILED);
-}
-
 } // namespace
 
 FakeServer::FakeServer(ITypeLib& typeLib) : typeLib_(&typeLib) {
@@ -60,8 +54,7 @@ FakeServer::FakeServer(ITypeLib& typeLib) : typeLib_(&typeLib) {
 }
 
 FakeServer::~FakeServer() {
-    for (const auto& [cookie, sink] : sinks_)
-        sink->Release();
+    sinks_.Clear();
     for (const auto& [iid, info] : typeInfos_)
         info->Release();
     DestroyWindow(window_);
@@ -77,31 +70,6 @@ ITypeInfo* FakeServer::TypeInfo(REFIID iid) {
         return nullptr;
     typeInfos_.emplace_back(iid, info);
     return info;
-}
-
-HRESULT FakeServer::Advise(IUnknown* sink, DWORD* cookie) {
-    if (!sink || !cookie)
-        return E_POINTER;
-    // Like OmniRig, insist that the sink speaks the event interface: across processes this needs the
-    // interface registered with the type library.
-    static const IID events{0x2219175F, 0xE561, 0x47E7, {0xAD, 0x17, 0x73, 0xC4, 0xD8, 0x89, 0x1A, 0xA1}};
-    IDispatch* dispatch = nullptr;
-    if (FAILED(sink->QueryInterface(events, reinterpret_cast<void**>(&dispatch))))
-        return CONNECT_E_CANNOTCONNECT;
-    *cookie = nextCookie_++;
-    sinks_.emplace_back(*cookie, dispatch);
-    return S_OK;
-}
-
-HRESULT FakeServer::Unadvise(DWORD cookie) {
-    const auto sink = std::find_if(sinks_.begin(), sinks_.end(),
-                                   [cookie](const auto& entry) { return entry.first == cookie; });
-    if (sink == sinks_.end())
-        return CONNECT_E_NOCONNECTION;
-    IDispatch* dispatch = sink->second;
-    sinks_.erase(sink);
-    dispatch->Release();
-    return S_OK;
 }
 
 void FakeServer::ParamsChanged() {
@@ -145,23 +113,8 @@ void FakeServer::Raise(DISPID id, std::vector<VARIANT>& args) {
     // The dispatch convention passes the arguments last-first.
     std::vector<VARIANT> reversed(args.rbegin(), args.rend());
     DISPPARAMS params{reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
-    // A handler may unsubscribe while it runs: call the sinks subscribed when the event started.
-    std::vector<std::pair<DWORD, IDispatch*>> sinks = sinks_;
-    for (const auto& [cookie, sink] : sinks)
-        sink->AddRef();
-    for (const auto& [cookie, sink] : sinks) {
-        EXCEPINFO exception{};
-        UINT argumentError = 0;
-        const HRESULT result = sink->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params,
-                                            nullptr, &exception, &argumentError);
-        SysFreeString(exception.bstrSource);
-        SysFreeString(exception.bstrDescription);
-        SysFreeString(exception.bstrHelpFile);
-        // A client that went away without unsubscribing gets no more events.
-        if (Gone(result))
-            Unadvise(cookie);
-        sink->Release();
-    }
+    // What a client's handler does with an event is its own business.
+    sinks_.Raise(id, params);
     for (VARIANT& arg : args)
         VariantClear(&arg);
 }
@@ -210,7 +163,7 @@ std::string FakeServer::Execute(const std::string& line) {
                std::to_string(rig_.Vfo()) + " " + std::to_string(rig_.Split()) + " " +
                std::to_string(rig_.Mode()) + " " + std::to_string(rig_.Power());
     } else if (verb == "sinks") {
-        return std::to_string(sinks_.size());
+        return std::to_string(sinks_.Count());
     } else if (verb == "quit") {
         PostQuitMessage(0);
     } else {

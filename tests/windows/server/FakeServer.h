@@ -3,6 +3,7 @@
 // The fake OmniRig process: one simulated radio, the subscribed event sinks, and the window whose timers
 // raise the events on the server's own thread, later than the change that causes them, as OmniRig does.
 
+#include "tests/windows/fakecom/EventSinks.h"
 #include "tests/windows/server/SimulatedRig.h"
 
 #include <deque>
@@ -25,8 +26,7 @@ public:
     // Type information for an interface of the type library; owned by the server.
     ITypeInfo* TypeInfo(REFIID iid);
 
-    HRESULT Advise(IUnknown* sink, DWORD* cookie);
-    HRESULT Unadvise(DWORD cookie);
+    EventSinks& Sinks() { return sinks_; }
 
     // The radio's state changed: ParamsChange follows shortly.
     void ParamsChanged();
@@ -48,8 +48,7 @@ private:
     std::vector<std::pair<IID, ITypeInfo*>> typeInfos_;
     SimulatedRig rig_;
     HWND window_ = nullptr;
-    DWORD nextCookie_ = 1;
-    std::vector<std::pair<DWORD, IDispatch*>> sinks_;
+    EventSinks sinks_;
     bool paramsPending_ = false;
     bool statusPending_ = false;
     std::deque<std::pair<std::string, std::string>> replies_;
