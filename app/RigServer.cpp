@@ -68,8 +68,12 @@ RigServer MakeRigServer(const RigLinkSettings& settings, std::function<void()> o
     if (settings.Server == "rigctld")
         return MakeRigctldServer(settings, std::move(onDialogRequested));
 #ifdef _WIN32
-    if (settings.Server == "omnirig")
-        return {std::make_shared<OmniRigComProvider>(), "OmniRig is not installed", "OmniRig settings", {}};
+    if (settings.Server == "omnirig") {
+        RigServer server{
+            std::make_shared<OmniRigComProvider>(), "OmniRig is not installed", "OmniRig settings", {}};
+        server.hasSecondRig = true;
+        return server;
+    }
 #endif
     throw RigError("The rig server \"" + settings.Server + "\" named in the settings file is not known");
 }

@@ -23,6 +23,8 @@ struct RigServer {
     std::function<std::optional<std::string>()> linkProblem{};
     // Set for a server that can say more about why it is unreachable (the program's own rigctld).
     std::function<std::string()> unreachableDetail{};
+    // OmniRig drives two rigs; the panel follows the one the settings name.
+    bool hasSecondRig = false;
 };
 
 // Picks the server named by the settings. onDialogRequested runs when the server's own settings dialog is

@@ -20,6 +20,8 @@ struct RigLinkSettings {
     std::int32_t Model = 0;
     std::string Device{};  // the radio's serial device for the own rigctld
     std::int32_t Baud = 0; // serial speed for the own rigctld; 0: the model's default
+    // OmniRig's rig that the panel follows, 1 or 2; the other servers have one rig.
+    std::int32_t Rig = 1;
 
     friend bool operator==(const RigLinkSettings&, const RigLinkSettings&) = default;
 };

@@ -86,6 +86,8 @@ void SettingsStore::LoadSettings(RigSettings& settings, WindowPlacement& placeme
     rigLink.Model = ini.ReadInteger(RigLinkSection, "Model", linkDefaults.Model);
     rigLink.Device = ReadText(ini, RigLinkSection, "Device", linkDefaults.Device);
     rigLink.Baud = ini.ReadInteger(RigLinkSection, "Baud", linkDefaults.Baud);
+    // OmniRig has two rigs; anything but 2 is the first.
+    rigLink.Rig = ini.ReadInteger(RigLinkSection, "Rig", linkDefaults.Rig) == 2 ? 2 : 1;
 
     const RigSettings defaults;
     settings.SetHeader = ReadText(ini, PowerCmdSection, "SetHeader", defaults.SetHeader);
@@ -131,6 +133,10 @@ void SettingsStore::SaveSettings(const RigSettings& settings, const WindowPlacem
         if (!ini.Write(entry))
             throw SettingsWriteError(file_);
     }
+    // Only OmniRig has a second rig: a file gains the key once it is chosen, and keeps it from then on.
+    const IniEntry rig{RigLinkSection, "Rig", std::to_string(rigLink.Rig)};
+    if ((rigLink.Rig != RigLinkSettings{}.Rig || ini.ReadString(rig.section, rig.key)) && !ini.Write(rig))
+        throw SettingsWriteError(file_);
     if (!ini.SaveReplacing(file_))
         throw SettingsWriteError(file_);
 }

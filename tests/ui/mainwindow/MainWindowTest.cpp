@@ -161,7 +161,12 @@ TEST_F(MainWindowTest, IsABorderlessBlackStripInsideAThinFrame) {
               qGray(image.pixel(image.width() / 2, image.height() - 1)));
     EXPECT_EQ(image.pixelColor(TForm1::FrameWidth + 150, TForm1::FrameWidth + 27), Black); // bare background
 
-    const auto items = Menu().actions();
+    // "Follow Rig 2" shows only for a server with a second rig.
+    EXPECT_FALSE(MenuItem("FollowRig2").isVisible());
+    QList<QAction*> items;
+    for (QAction* item : Menu().actions())
+        if (item->isVisible())
+            items.push_back(item);
     ASSERT_EQ(items.size(), 4);
     EXPECT_EQ(items[0]->text(), "Always on top");
     EXPECT_EQ(items[1]->text(), "OmniRig settings");

@@ -328,6 +328,37 @@ TEST_F(SettingsStoreTest, FailedSaveLeavesTheOldFileWhole) {
     }
 }
 
+TEST_F(SettingsStoreTest, TheFollowedRigIsOneUnlessTwoIsChosenAndAppearsOnceChosen) {
+    const struct {
+        const char* file;
+        std::int32_t loaded;
+    } loads[] = {{"", 1}, {"Rig=2\n", 2}, {"Rig=1\n", 1}, {"Rig=3\n", 1}, {"Rig=two\n", 1}};
+    for (const auto& load : loads) {
+        SCOPED_TRACE(load.file);
+        WriteFile(std::string("[RigLink]\n") + load.file);
+        Load();
+        EXPECT_EQ(rigLink.Rig, load.loaded);
+    }
+
+    const struct {
+        const char* file;
+        std::int32_t saved;
+        const char* expected; // the key as written, or nothing
+    } saves[] = {{"", 1, nullptr}, {"", 2, "2"}, {"Rig=2\n", 1, "1"}};
+    for (const auto& save : saves) {
+        SCOPED_TRACE(std::string(save.file) + " saved with " + std::to_string(save.saved));
+        WriteFile(std::string("[RigLink]\n") + save.file);
+        RigLinkSettings link;
+        link.Rig = save.saved;
+        SettingsStore(file).SaveSettings(RigSettings{}, WindowPlacement{}, link);
+        const std::string text = ReadText();
+        if (save.expected)
+            EXPECT_NE(text.find(std::string("Rig=") + save.expected + "\n"), std::string::npos) << text;
+        else
+            EXPECT_EQ(text.find("Rig="), std::string::npos) << text;
+    }
+}
+
 // A user's name puts letters of any script into the program's or the configuration's folder.
 TEST_F(SettingsStoreTest, AFolderNamedInSeveralScriptsHoldsTheFileAndIsNamedInErrors) {
     const std::string name = "Jiří Müller 山田";

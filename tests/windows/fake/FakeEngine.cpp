@@ -67,9 +67,10 @@ ULONG STDMETHODCALLTYPE EngineRelease(EngineInterface* self) {
     return self->engine->Release();
 }
 
-HRESULT STDMETHODCALLTYPE GetRig1(EngineInterface*, IUnknown** rig) {
-    const HRESULT result = Arrive(9, "9 get Rig1");
-    *rig = SUCCEEDED(result) ? CreateRig() : nullptr;
+template <int Number> HRESULT STDMETHODCALLTYPE GetRig(EngineInterface*, IUnknown** rig) {
+    constexpr int slot = 8 + Number;
+    const HRESULT result = Arrive(slot, std::to_string(slot) + " get Rig" + std::to_string(Number));
+    *rig = SUCCEEDED(result) ? CreateRig(Number) : nullptr;
     return result;
 }
 
@@ -83,7 +84,8 @@ std::array<Slot, EngineSlotCount> MakeEngineTable() {
     table[1] = AsSlot(&EngineAddRef);
     table[2] = AsSlot(&EngineRelease);
     FillDispatchSlots(table.data());
-    table[9] = AsSlot(&GetRig1);
+    table[9] = AsSlot(&GetRig<1>);
+    table[10] = AsSlot(&GetRig<2>);
     table[12] = AsSlot(&PutDialogVisible);
     return table;
 }

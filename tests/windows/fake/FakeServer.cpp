@@ -71,7 +71,7 @@ public:
         state.options = options;
         state.calls.clear();
         state.failures.clear();
-        state.rig = RigState{};
+        state.rigs = {};
         state.instancesCreated = 0;
         state.runningRegistration = 0;
         state.lastReplyLength = 0;
@@ -80,8 +80,8 @@ public:
     int CallCount() override { return static_cast<int>(State().calls.size()); }
     const char* Call(int index) override { return State().calls.at(static_cast<std::size_t>(index)).c_str(); }
     void FailSlot(int slot, HRESULT result) override { State().failures[slot] = result; }
-    void SetRigState(LONG freqA, LONG freqB, LONG vfo, LONG split, LONG mode) override {
-        State().rig = RigState{freqA, freqB, vfo, split, mode};
+    void SetRigState(int rig, LONG freqA, LONG freqB, LONG vfo, LONG split, LONG mode) override {
+        State().rigs.at(static_cast<std::size_t>(rig - 1)) = RigState{freqA, freqB, vfo, split, mode};
     }
 
     int InstancesCreated() override { return State().instancesCreated; }

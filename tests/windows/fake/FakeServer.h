@@ -34,7 +34,7 @@ struct ServerState {
     unsigned options = 0;
     std::vector<std::string> calls;
     std::map<int, HRESULT> failures;
-    RigState rig;
+    std::array<RigState, 2> rigs; // Rig1, Rig2
     int instancesCreated = 0;
     DWORD runningRegistration = 0;
     VARIANT lastCommand{};
@@ -55,8 +55,8 @@ void FillDispatchSlots(Slot* table);
 // Fills the table with members that record "<slot> unused" and answer E_NOTIMPL.
 template <std::size_t Count> std::array<Slot, Count> UnusedSlots();
 
-IUnknown* CreateEngine(); // one reference, owned by the caller
-IUnknown* CreateRig();    // one reference, owned by the caller
+IUnknown* CreateEngine();        // one reference, owned by the caller
+IUnknown* CreateRig(int number); // Rig1 or Rig2; one reference, owned by the caller
 
 const IID& EngineInterfaceId();
 const IID& RigInterfaceId();

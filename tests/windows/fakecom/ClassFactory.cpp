@@ -1,8 +1,5 @@
 #include "tests/windows/fakecom/ClassFactory.h"
 
-// COM objects are destroyed by their own Release, never through a base pointer.
-#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
-
 namespace tarvex::test::fake {
 
 HRESULT STDMETHODCALLTYPE ClassFactory::QueryInterface(REFIID iid, void** object) {

@@ -7,6 +7,10 @@
 
 namespace tarvex::test::fake {
 
+// COM objects are destroyed by their own Release, never through a base pointer.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+
 class ClassFactory final : public IClassFactory {
 public:
     // Makes the object a client asks for and queries it for the interface.
@@ -27,5 +31,7 @@ public:
 private:
     Create create_;
 };
+
+#pragma GCC diagnostic pop
 
 } // namespace tarvex::test::fake

@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <olectl.h>
 
-// COM objects are destroyed by their own Release, never through a base pointer.
-#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
-
 namespace tarvex::test::fake {
 
 namespace {

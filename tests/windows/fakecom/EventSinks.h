@@ -42,6 +42,10 @@ private:
     std::vector<std::pair<DWORD, IDispatch*>> sinks_;
 };
 
+// COM objects are destroyed by their own Release, never through a base pointer.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+
 // The engine's one connection point, for the event interface; it lives inside its engine.
 class EventConnectionPoint final : public IConnectionPoint {
 public:
@@ -67,5 +71,7 @@ private:
     IConnectionPointContainer& engine_;
     EventSinks& sinks_;
 };
+
+#pragma GCC diagnostic pop
 
 } // namespace tarvex::test::fake

@@ -67,10 +67,12 @@ protected:
     bool IsDual(REFIID iid) const {
         return IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) || IsEqualIID(iid, iid_);
     }
+    // The radio whose writes record what arrives here: rig 1's for the engine.
+    virtual SimulatedRig& Radio() { return server_.Rig(1); }
     // Records a call on a member the panel never uses, by slot: a client that binds the wrong slot shows up
     // in the writes.
     HRESULT Reserved(int slot) {
-        server_.Rig().RecordUnused(slot);
+        Radio().RecordUnused(slot);
         return E_NOTIMPL;
     }
 
@@ -83,7 +85,7 @@ private:
 
 class Rig final : public DualObject<IRigX> {
 public:
-    explicit Rig(FakeServer& server) : DualObject(server, IID_IRigX) {}
+    Rig(FakeServer& server, int number) : DualObject(server, IID_IRigX), number_(number) {}
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
         *object = IsDual(iid) ? static_cast<IRigX*>(this) : nullptr;
@@ -93,36 +95,36 @@ public:
         return S_OK;
     }
 
-    HRESULT STDMETHODCALLTYPE get_FreqA(LONG* value) override { return Read(value, server_.Rig().FreqA()); }
+    HRESULT STDMETHODCALLTYPE get_FreqA(LONG* value) override { return Read(value, Radio().FreqA()); }
     HRESULT STDMETHODCALLTYPE put_FreqA(LONG value) override {
-        server_.Rig().WriteFreqA(value);
+        Radio().WriteFreqA(value);
         return Changed();
     }
-    HRESULT STDMETHODCALLTYPE get_FreqB(LONG* value) override { return Read(value, server_.Rig().FreqB()); }
+    HRESULT STDMETHODCALLTYPE get_FreqB(LONG* value) override { return Read(value, Radio().FreqB()); }
     HRESULT STDMETHODCALLTYPE put_FreqB(LONG value) override {
-        server_.Rig().WriteFreqB(value);
+        Radio().WriteFreqB(value);
         return Changed();
     }
-    HRESULT STDMETHODCALLTYPE get_Vfo(LONG* value) override { return Read(value, server_.Rig().Vfo()); }
+    HRESULT STDMETHODCALLTYPE get_Vfo(LONG* value) override { return Read(value, Radio().Vfo()); }
     HRESULT STDMETHODCALLTYPE put_Vfo(LONG value) override {
-        server_.Rig().WriteVfo(value);
+        Radio().WriteVfo(value);
         return Changed();
     }
-    HRESULT STDMETHODCALLTYPE get_Split(LONG* value) override { return Read(value, server_.Rig().Split()); }
+    HRESULT STDMETHODCALLTYPE get_Split(LONG* value) override { return Read(value, Radio().Split()); }
     HRESULT STDMETHODCALLTYPE put_Split(LONG value) override {
-        server_.Rig().WriteSplit(value);
+        Radio().WriteSplit(value);
         return Changed();
     }
-    HRESULT STDMETHODCALLTYPE get_Mode(LONG* value) override { return Read(value, server_.Rig().Mode()); }
+    HRESULT STDMETHODCALLTYPE get_Mode(LONG* value) override { return Read(value, Radio().Mode()); }
     HRESULT STDMETHODCALLTYPE put_Mode(LONG value) override {
-        server_.Rig().WriteMode(value);
+        Radio().WriteMode(value);
         return Changed();
     }
     HRESULT STDMETHODCALLTYPE SendCustomCommand(VARIANT command, LONG replyLength,
                                                 VARIANT replyEnd) override {
         const std::string sent = Bytes(command);
-        std::string reply = server_.Rig().SendCustomCommand(sent, replyLength, Bytes(replyEnd));
-        server_.Answer(sent, std::move(reply));
+        std::string reply = Radio().SendCustomCommand(sent, replyLength, Bytes(replyEnd));
+        server_.Answer(number_, sent, std::move(reply));
         return S_OK;
     }
 
@@ -164,11 +166,16 @@ private:
         *value = state;
         return S_OK;
     }
+    SimulatedRig& Radio() override {
+        return server_.Rig(number_);
+    }
     // The radio reports the change when OmniRig next polls it.
     HRESULT Changed() {
-        server_.ParamsChanged();
+        server_.ParamsChanged(number_);
         return S_OK;
     }
+
+    const int number_;
 };
 
 class Engine final : public DualObject<IOmniRigX>, public IConnectionPointContainer {
@@ -194,16 +201,21 @@ public:
     HRESULT STDMETHODCALLTYPE get_Rig1(IRigX** rig) override {
         if (!rig)
             return E_POINTER;
-        *rig = new Rig(server_);
+        *rig = new Rig(server_, 1);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_Rig2(IRigX** rig) override {
+        if (!rig)
+            return E_POINTER;
+        *rig = new Rig(server_, 2);
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE put_DialogVisible(VARIANT_BOOL visible) override {
-        server_.Rig().WriteDialogVisible(visible);
+        Radio().WriteDialogVisible(visible);
         return S_OK;
     }
     TARVEX_RESERVED(7)
     TARVEX_RESERVED(8)
-    TARVEX_RESERVED(10)
     TARVEX_RESERVED(11)
 #undef TARVEX_RESERVED
 

@@ -14,7 +14,6 @@ namespace {
 constexpr UINT_PTR EventTimer = 1;
 // About one poll of the radio: the event comes after the call that caused it has returned.
 constexpr UINT EventDelayMs = 20;
-constexpr LONG RigNumber = 1;
 
 VARIANT IntArg(LONG value) {
     VARIANT arg;
@@ -72,38 +71,43 @@ ITypeInfo* FakeServer::TypeInfo(REFIID iid) {
     return info;
 }
 
-void FakeServer::ParamsChanged() {
-    paramsPending_ = true;
+void FakeServer::RaiseSoon() {
     SetTimer(window_, EventTimer, EventDelayMs, nullptr);
 }
 
-void FakeServer::Answer(std::string command, std::string reply) {
-    replies_.emplace_back(std::move(command), std::move(reply));
-    SetTimer(window_, EventTimer, EventDelayMs, nullptr);
+void FakeServer::ParamsChanged(int rig) {
+    paramsPending_.at(static_cast<std::size_t>(rig - 1)) = true;
+    RaiseSoon();
+}
+
+void FakeServer::Answer(int rig, std::string command, std::string reply) {
+    replies_.push_back({rig, std::move(command), std::move(reply)});
+    RaiseSoon();
 }
 
 void FakeServer::RaisePending() {
     KillTimer(window_, EventTimer);
     // An event call pumps messages while it waits for the client; a nested tick waits for the next round.
     if (raising_) {
-        SetTimer(window_, EventTimer, EventDelayMs, nullptr);
+        RaiseSoon();
         return;
     }
     raising_ = true;
-    if (statusPending_) {
-        statusPending_ = false;
-        std::vector<VARIANT> args{IntArg(RigNumber)};
-        Raise(3, args);
-    }
-    if (paramsPending_) {
-        paramsPending_ = false;
-        std::vector<VARIANT> args{IntArg(RigNumber), IntArg(rig_.Vfo() | rig_.Split())};
-        Raise(4, args);
+    for (int rig = 1; rig <= static_cast<int>(rigs_.size()); ++rig) {
+        const auto index = static_cast<std::size_t>(rig - 1);
+        if (std::exchange(statusPending_[index], false)) {
+            std::vector<VARIANT> args{IntArg(rig)};
+            Raise(3, args);
+        }
+        if (std::exchange(paramsPending_[index], false)) {
+            std::vector<VARIANT> args{IntArg(rig), IntArg(Rig(rig).Vfo() | Rig(rig).Split())};
+            Raise(4, args);
+        }
     }
     while (!replies_.empty()) {
-        const auto [command, reply] = replies_.front();
+        const Reply reply = replies_.front();
         replies_.pop_front();
-        std::vector<VARIANT> args{IntArg(RigNumber), BytesArg(command), BytesArg(reply)};
+        std::vector<VARIANT> args{IntArg(reply.rig), BytesArg(reply.command), BytesArg(reply.reply)};
         Raise(5, args);
     }
     raising_ = false;
@@ -121,6 +125,19 @@ void FakeServer::Raise(DISPID id, std::vector<VARIANT>& args) {
 
 std::string FakeServer::Execute(const std::string& line) {
     std::istringstream words(line);
+    if (line.rfind("rig ", 0) == 0) {
+        std::string rigWord;
+        int rig = 0;
+        words >> rigWord >> rig;
+        if (rig != 1 && rig != 2)
+            return "error: rig 1|2 COMMAND";
+        return ExecuteOnRig(rig, words);
+    }
+    return ExecuteOnRig(1, words);
+}
+
+std::string FakeServer::ExecuteOnRig(int rigNumber, std::istringstream& words) {
+    SimulatedRig& rig = Rig(rigNumber);
     std::string verb;
     words >> verb;
     if (verb == "dial") {
@@ -128,40 +145,40 @@ std::string FakeServer::Execute(const std::string& line) {
         LONG hz = 0;
         if (!(words >> vfo >> hz) || (vfo != 'A' && vfo != 'B'))
             return "error: dial A|B HZ";
-        rig_.Dial(vfo, hz);
-        ParamsChanged();
+        rig.Dial(vfo, hz);
+        ParamsChanged(rigNumber);
     } else if (verb == "split") {
         std::string state;
         words >> state;
         if (state != "on" && state != "off")
             return "error: split on|off";
-        rig_.SetSplit(state == "on");
-        ParamsChanged();
+        rig.SetSplit(state == "on");
+        ParamsChanged(rigNumber);
     } else if (verb == "power") {
         int watts = 0;
         if (!(words >> watts))
             return "error: power WATTS";
-        rig_.SetPower(watts);
+        rig.SetPower(watts);
     } else if (verb == "menu") {
         std::string header;
         int digits = 0;
         if (!(words >> header >> digits))
             return "error: menu HEADER DIGITS";
-        rig_.SetPowerMenu(header, digits);
+        rig.SetPowerMenu(header, digits);
     } else if (verb == "status") {
-        statusPending_ = true;
-        SetTimer(window_, EventTimer, EventDelayMs, nullptr);
+        statusPending_.at(static_cast<std::size_t>(rigNumber - 1)) = true;
+        RaiseSoon();
     } else if (verb == "writes") {
         std::string writes;
-        for (const std::string& write : rig_.Writes())
+        for (const std::string& write : rig.Writes())
             writes += (writes.empty() ? "" : "\t") + write;
         return writes;
     } else if (verb == "clear") {
-        rig_.ClearWrites();
+        rig.ClearWrites();
     } else if (verb == "state") {
-        return std::to_string(rig_.FreqA()) + " " + std::to_string(rig_.FreqB()) + " " +
-               std::to_string(rig_.Vfo()) + " " + std::to_string(rig_.Split()) + " " +
-               std::to_string(rig_.Mode()) + " " + std::to_string(rig_.Power());
+        return std::to_string(rig.FreqA()) + " " + std::to_string(rig.FreqB()) + " " +
+               std::to_string(rig.Vfo()) + " " + std::to_string(rig.Split()) + " " +
+               std::to_string(rig.Mode()) + " " + std::to_string(rig.Power());
     } else if (verb == "sinks") {
         return std::to_string(sinks_.Count());
     } else if (verb == "quit") {
