@@ -147,7 +147,7 @@ public:
         switch (code) {
         case PM_VFOA:
         case PM_VFOB:
-            Write("rig.set_AB", {code == PM_VFOA ? "A" : "B"});
+            Select(code == PM_VFOA ? RigVfo::A : RigVfo::B);
             return;
         case PM_VFOAA:
         case PM_VFOAB:
@@ -155,7 +155,7 @@ public:
         case PM_VFOBB: {
             const bool receiveA = code == PM_VFOAA || code == PM_VFOAB;
             const bool transmitA = code == PM_VFOAA || code == PM_VFOBA;
-            Write("rig.set_AB", {receiveA ? "A" : "B"});
+            Select(receiveA ? RigVfo::A : RigVfo::B);
             Write("rig.set_split", {receiveA != transmitA ? 1 : 0});
             return;
         }
@@ -173,7 +173,8 @@ public:
     void SetMode(std::int32_t code) override {
         if (code < 1 || static_cast<std::size_t>(code) > modes_.size())
             throw RigError("Mode code " + std::to_string(code) + " stands for no mode of flrig's radio");
-        Write("rig.set_mode", {modes_[static_cast<std::size_t>(code - 1)]});
+        Write(SelectedVfo() == RigVfo::A ? "rig.set_modeA" : "rig.set_modeB",
+              {modes_[static_cast<std::size_t>(code - 1)]});
     }
 
     void SendCustomCommand(const RigVariant& command, std::int32_t, const RigVariant&) override {
@@ -213,8 +214,38 @@ private:
         link_.Call(std::move(method), std::move(params), [](const XmlRpcValue&) {});
     }
 
+    // flrig carries out a VFO selection after the frequency and mode writes that follow it, so the panel's
+    // "select B, write B, select A again" would reach the radio out of order. Writes therefore name their
+    // VFO (rig.set_vfoB, rig.set_modeB) and the selection goes to flrig once the writes of this turn of the
+    // event loop are queued, only when it differs from the VFO flrig has in use: the radio sees the same
+    // writes as through rigctld, and no VFO flicker.
+    void Select(RigVfo vfo) {
+        RequireLink();
+        ++writeSerial_;
+        fullReadDue_ = true;
+        pollSoon_.start();
+        selection_ = vfo;
+    }
+
+    // The VFO flrig has in use as far as this server knows: the last one it was told, until a poll started
+    // after that has seen flrig's own.
+    RigVfo VfoInUse() const { return selected_.value_or(state_.current); }
+    RigVfo SelectedVfo() const { return selection_.value_or(VfoInUse()); }
+
+    void SendSelection() {
+        const std::optional<RigVfo> vfo = std::exchange(selection_, std::nullopt);
+        if (!vfo || *vfo == VfoInUse())
+            return;
+        link_.Call("rig.set_AB", {*vfo == RigVfo::A ? "A" : "B"}, [](const XmlRpcValue&) {});
+        selected_ = vfo;
+    }
+
     void StartPoll() {
-        if (down_ || polling_)
+        if (down_)
+            return;
+        // Every round reads the effect of the writes queued before it.
+        SendSelection();
+        if (polling_)
             return;
         polling_ = true;
         const bool full = std::exchange(fullReadDue_, false) || !polled_;
@@ -237,6 +268,8 @@ private:
 
     void ApplyPoll(const FlrigState& seen, bool full, unsigned serial) {
         polling_ = false;
+        if (serial == writeSerial_)
+            selected_.reset();
         std::int32_t changed = 0;
         if (seen.freqA != state_.freqA)
             changed |= RigctldParamFreqA;
@@ -277,6 +310,8 @@ private:
         polling_ = false;
         fullReadDue_ = true;
         pollSoon_.stop();
+        selection_.reset();
+        selected_.reset();
         // flrig may come back with another radio.
         modes_.clear();
         lastFailure_ = reason;
@@ -307,6 +342,8 @@ private:
     QString lastFailure_ = QStringLiteral("not connected yet");
     int retryMs_ = FirstRetryMs;
     unsigned writeSerial_ = 0;
+    std::optional<RigVfo> selection_; // selected by the panel in this turn of the event loop, not yet sent
+    std::optional<RigVfo> selected_;  // sent to flrig, not yet seen by a poll
 };
 
 FlrigServerProvider::FlrigServerProvider(RigLinkSettings settings) : settings_(std::move(settings)) {}

@@ -18,8 +18,9 @@ class FlrigServer;
 // The server polls flrig every PollMs with one system.multicall and answers reads from the last poll at
 // once. Every round reads what flrig answers from its own state (the VFO in use, its frequency, the mode);
 // every third round, every write and every round that saw a change also read what waits for the radio (the
-// split, the other VFO's frequency). Writes go out in call order and change no read until a later poll has
-// seen their effect (then ParamsChange follows, with the bits of the rigctld server). Raw commands go
+// split, the other VFO's frequency). Writes go out in call order, each naming its VFO, with a VFO selection
+// sent after the writes of its turn of the event loop (see Select); they change no read until a later poll
+// has seen their effect (then ParamsChange follows, with the bits of the rigctld server). Raw commands go
 // through rig.cat_string; flrig reads the radio's answer itself. Any failure (flrig gone, an HTTP error,
 // an answer that is not XML-RPC, a fault, a value of the wrong type, no answer within 5 s) brings the link
 // down with its reason: writes then raise RigError, StatusChange(1) marks the change, and the server tries
