@@ -7,8 +7,13 @@
 #include "tests/support/SimulatedRadio.h"
 #include "tests/ui/mainwindow/PanelTestSupport.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <gmock/gmock.h>
 #include <memory>
@@ -178,6 +183,39 @@ TEST_F(FlrigPanelTest, EachStepButtonFromVfoBMovesTheOtherVfoWithItsWritesInOrde
         ASSERT_TRUE(WaitUntil([&] { return Text("Label2") == Shown(freqA); }))
             << Text("Label2").toStdString();
     }
+    EXPECT_THAT(boxes.Boxes(), IsEmpty());
+}
+
+// "flrig settings" in the menu opens the rig setup on the running flrig; its "Test" asks flrig.
+TEST_F(FlrigPanelTest, TheMenuOpensTheFlrigSetupWhoseTestAsksFlrig) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    QAction& item = Find<QAction>(Get<QMenu>("PopupMenu1"), "OmniRigsettings1");
+    EXPECT_EQ(item.text(), "flrig settings");
+    QString title;
+    QString result;
+    bool flrigChosen = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        auto* test = dialog == nullptr ? nullptr : dialog->findChild<QPushButton*>("TestButton");
+        if (test == nullptr)
+            return;
+        auto* shown = dialog->findChild<QLabel*>("TestResult");
+        if (title.isEmpty()) {
+            title = dialog->windowTitle();
+            flrigChosen = dialog->findChild<QRadioButton*>("RunningFlrig")->isChecked();
+            QTest::mouseClick(test, Qt::LeftButton);
+        } else if (shown->text() != QStringLiteral("Testing…")) {
+            result = shown->text();
+            watch.stop();
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        }
+    });
+    watch.start(50);
+    item.trigger();
+    EXPECT_EQ(title, "flrig settings");
+    EXPECT_TRUE(flrigChosen);
+    EXPECT_EQ(result, "Frequency: 14074000 Hz");
     EXPECT_THAT(boxes.Boxes(), IsEmpty());
 }
 
