@@ -63,10 +63,10 @@ void WriteValue(QXmlStreamWriter& xml, const XmlRpcValue& value) {
         xml.writeEndElement();
     } else if (const XmlRpcValue::Struct* members = value.StructValue()) {
         Open(xml, QStringLiteral("struct"));
-        for (const XmlRpcValue::Member& member : *members) {
+        for (std::size_t i = 0; i < members->names.size(); ++i) {
             Open(xml, QStringLiteral("member"));
-            xml.writeTextElement(QStringLiteral("name"), XmlText(member.name));
-            WriteValue(xml, member.value);
+            xml.writeTextElement(QStringLiteral("name"), XmlText(members->names[i]));
+            WriteValue(xml, members->values[i]);
             xml.writeEndElement();
         }
         xml.writeEndElement();
@@ -270,7 +270,8 @@ private:
             ExpectStart("name");
             std::string name = Text().toStdString();
             ExpectStart("value");
-            members.push_back({std::move(name), Value()});
+            members.names.push_back(std::move(name));
+            members.values.push_back(Value());
             ExpectEnd(); // member
         }
         return members;
@@ -284,9 +285,9 @@ private:
 
 const XmlRpcValue* XmlRpcValue::Find(std::string_view name) const {
     if (const Struct* members = StructValue())
-        for (const Member& member : *members)
-            if (member.name == name)
-                return &member.value;
+        for (std::size_t i = 0; i < members->names.size(); ++i)
+            if (members->names[i] == name)
+                return &members->values[i];
     return nullptr;
 }
 
@@ -301,7 +302,7 @@ std::string XmlRpcValue::Describe() const {
         return "the double " + QString::number(*real).toStdString();
     if (const Array* array = ArrayValue())
         return "an array of " + std::to_string(array->size());
-    return "a struct of " + std::to_string(StructValue()->size());
+    return "a struct of " + std::to_string(StructValue()->names.size());
 }
 
 std::string XmlRpcCall(std::string_view method, const XmlRpcValue::Array& params) {
@@ -327,7 +328,7 @@ XmlRpcResponse ParseXmlRpcResponse(std::string_view body) {
 }
 
 XmlRpcValue MulticallEntry(std::string_view method, const XmlRpcValue::Array& params) {
-    return XmlRpcValue::Struct{{"methodName", std::string(method)}, {"params", params}};
+    return XmlRpcValue::Struct{{"methodName", "params"}, {std::string(method), params}};
 }
 
 std::vector<XmlRpcValue> MulticallResults(const XmlRpcValue& answer,

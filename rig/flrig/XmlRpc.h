@@ -19,9 +19,14 @@ public:
 // ("14074000", "A", "USB"), and some with <i4>.
 class XmlRpcValue {
 public:
-    struct Member;
     using Array = std::vector<XmlRpcValue>;
-    using Struct = std::vector<Member>;
+    // A struct's members in their order: names[i] names values[i].
+    struct Struct {
+        std::vector<std::string> names;
+        Array values;
+
+        friend bool operator==(const Struct&, const Struct&) = default;
+    };
 
     XmlRpcValue() = default;
     XmlRpcValue(std::string text) : value_(std::move(text)) {} // NOLINT: a text is a value
@@ -49,13 +54,6 @@ public:
 
 private:
     std::variant<std::string, std::int64_t, bool, double, Array, Struct> value_;
-};
-
-struct XmlRpcValue::Member {
-    std::string name;
-    XmlRpcValue value;
-
-    friend bool operator==(const Member&, const Member&) = default;
 };
 
 // What a method call answered: a value, or a fault with its code and text.

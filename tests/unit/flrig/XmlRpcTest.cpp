@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
                          "<member><name>faultString</name><value>x</value></member></struct></value>"
                          "</data></array>"),
                   XmlRpcValue::Array{XmlRpcValue::Array{"14075000"},
-                                     XmlRpcValue::Struct{{"faultCode", -1}, {"faultString", "x"}}}},
+                                     XmlRpcValue::Struct{{"faultCode", "faultString"}, {-1, "x"}}}},
         ValueCase{"CommentsAndBlanks", Answer(" <!-- x --> <i4> 7 </i4> ") + "<!-- y -->", 7}),
     [](const auto& instance) { return std::string(instance.param.name); });
 
@@ -156,7 +156,7 @@ TEST(MulticallResults, UnwrapsEachAnswerAndNamesAFailedCall) {
     EXPECT_THROW(MulticallResults(answer, {"rig.get_AB"}), XmlRpcError);
     EXPECT_THROW(MulticallResults("A", {"rig.get_AB"}), XmlRpcError);
     try {
-        MulticallResults(XmlRpcValue::Array{XmlRpcValue::Struct{{"faultCode", 1}, {"faultString", "no rig"}}},
+        MulticallResults(XmlRpcValue::Array{XmlRpcValue::Struct{{"faultCode", "faultString"}, {1, "no rig"}}},
                          {"rig.get_vfo"});
         FAIL();
     } catch (const XmlRpcError& error) {
