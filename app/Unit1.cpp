@@ -195,9 +195,18 @@ bool TForm1::EditRigLinkSettings() {
         rigLinkSettings_,
         [this](const RigLinkSettings& edited) {
             // At start-up there is no server yet: the next attempt takes the new settings.
-            if (rigServer_.reconnect)
+            if (!rigServer_.reconnect) {
+                rigLinkSettings_ = edited;
+            } else if (edited.Server == rigLinkSettings_.Server) {
                 rigServer_.reconnect(edited);
-            rigLinkSettings_ = edited;
+                rigLinkSettings_ = edited;
+            } else {
+                // Another server is another rig link. It is set up once this dialog and the server call
+                // that may have opened it are over: the old link goes then.
+                rigLinkSettings_ = edited;
+                QMetaObject::invokeMethod(
+                    this, [this] { ConnectRigLink(); }, Qt::QueuedConnection);
+            }
         },
         ReportError, this);
     return dialog.exec() == QDialog::Accepted;

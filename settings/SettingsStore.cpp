@@ -81,7 +81,7 @@ void SettingsStore::LoadSettings(RigSettings& settings, WindowPlacement& placeme
     const RigLinkSettings linkDefaults;
     rigLink.Server = ReadText(ini, RigLinkSection, "Server", linkDefaults.Server);
     rigLink.Host = ReadText(ini, RigLinkSection, "Host", linkDefaults.Host);
-    rigLink.Port = ini.ReadInteger(RigLinkSection, "Port", linkDefaults.Port);
+    rigLink.Port = ini.ReadInteger(RigLinkSection, "Port", DefaultPort(rigLink.Server));
     rigLink.PollMs = ini.ReadInteger(RigLinkSection, "PollMs", linkDefaults.PollMs);
     rigLink.Model = ini.ReadInteger(RigLinkSection, "Model", linkDefaults.Model);
     rigLink.Device = ReadText(ini, RigLinkSection, "Device", linkDefaults.Device);

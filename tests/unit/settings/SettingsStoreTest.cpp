@@ -82,6 +82,18 @@ TEST_F(SettingsStoreTest, NoFileGivesTheDefaults) {
     EXPECT_EQ(rigLink, RigLinkSettings{});
 }
 
+// Each network server has its own default port; a file that names no server keeps rigctld's.
+TEST_F(SettingsStoreTest, AServerWithoutAPortListensOnItsOwnDefault) {
+    for (const auto& [section, port] : {std::pair{"[RigLink]\nServer=flrig\n", 12345},
+                                        {"[RigLink]\nServer=flrig\nPort=23456\n", 23456},
+                                        {"[RigLink]\nServer=rigctld\n", 4532},
+                                        {"[RigLink]\nHost=shack-pi\n", 4532}}) {
+        WriteFile(section);
+        Load();
+        EXPECT_EQ(rigLink.Port, port) << section;
+    }
+}
+
 TEST_F(SettingsStoreTest, FirstSaveWritesEveryKeyInItsSection) {
     file = directory / "not" / "yet" / "RuzUzivezi.ini";
     SettingsStore(file).SaveSettings(RigSettings{}, WindowPlacement{}, RigLinkSettings{});
