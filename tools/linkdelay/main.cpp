@@ -107,9 +107,11 @@ public:
                 Fail("poll");
             if (fds[0].revents & (POLLIN | POLLHUP) && !ReadCommands())
                 return;
+            // Only the connections polled have results; one accepted now is served from the next turn.
+            const std::size_t polled = connections_.size();
             if (fds[1].revents & POLLIN)
                 Accept();
-            for (std::size_t i = 0; i < connections_.size(); ++i) {
+            for (std::size_t i = 0; i < polled; ++i) {
                 if (fds[2 + 2 * i].revents & (POLLIN | POLLHUP | POLLERR))
                     Receive(connections_[i]->up);
                 if (fds[3 + 2 * i].revents & (POLLIN | POLLHUP | POLLERR))
