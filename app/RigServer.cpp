@@ -52,8 +52,8 @@ RigServer MakeRigctldServer(const RigLinkSettings& settings, std::function<void(
     rigctld->OnDialogRequested = std::move(onDialogRequested);
     // The server holds the daemon through this, so the daemon ends with the server.
     rigctld->DescribeDaemon = [daemon] { return daemon->Problem(); };
-    RigServer server{rigctld, RigctldServerProvider::NotReachableMessage(connection), "rigctld settings",
-                     [rigctld, daemon](const RigLinkSettings& edited) {
+    RigServer server{rigctld, RigctldServerProvider::NotReachableMessage(connection),
+                     SettingsCaption(settings), [rigctld, daemon](const RigLinkSettings& edited) {
                          daemon->Follow(edited);
                          rigctld->Reconnect(ConnectionSettings(edited));
                      }};
@@ -64,12 +64,19 @@ RigServer MakeRigctldServer(const RigLinkSettings& settings, std::function<void(
 
 } // namespace
 
+std::string SettingsCaption(const RigLinkSettings& settings) {
+    return settings.Server == "rigctld" ? "rigctld settings" : "OmniRig settings";
+}
+
 RigServer MakeRigServer(const RigLinkSettings& settings, std::function<void()> onDialogRequested) {
     if (settings.Server == "rigctld")
         return MakeRigctldServer(settings, std::move(onDialogRequested));
 #ifdef _WIN32
     if (settings.Server == "omnirig")
-        return {std::make_shared<OmniRigComProvider>(), "OmniRig is not installed", "OmniRig settings", {}};
+        return {std::make_shared<OmniRigComProvider>(),
+                "OmniRig is not installed",
+                SettingsCaption(settings),
+                {}};
 #endif
     throw RigError("The rig server \"" + settings.Server + "\" named in the settings file is not known");
 }

@@ -25,6 +25,10 @@ struct RigServer {
     std::function<std::string()> unreachableDetail{};
 };
 
+// The popup-menu item that opens the settings of the server the settings name: "rigctld settings" for
+// rigctld, "OmniRig settings" otherwise.
+std::string SettingsCaption(const RigLinkSettings& settings);
+
 // Picks the server named by the settings. onDialogRequested runs when the server's own settings dialog is
 // asked for and the server leaves showing it to the window. Raises when the name is not a known server.
 using RigServerFactory =

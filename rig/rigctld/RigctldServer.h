@@ -1,8 +1,8 @@
 #pragma once
 
 #include "rig/RigInterfaces.h"
-#include "rig/ServerProvider.h"
 #include "rig/RigLinkSettings.h"
+#include "rig/ServerProvider.h"
 
 #include <cstdint>
 #include <functional>
@@ -46,7 +46,6 @@ public:
     static std::string NotReachableMessage(const RigLinkSettings& settings);
     // New host, port or poll interval: the link drops and comes back, with the usual StatusChange events.
     void Reconnect(const RigLinkSettings& settings);
-    const RigLinkSettings& Settings() const { return settings_; }
     // Why the link to the radio is down, or nothing while it is up.
     std::optional<std::string> LinkProblem() const;
 

@@ -105,9 +105,8 @@ TEST_F(OwnRigctldPanelTest, TestInTheSetupReadsTheRadioBesideTheRunningLink) {
     ASSERT_TRUE(Shows(" 7.074.00"));
 
     std::string result;
-    QTimer operatorAtTheDialog;
-    QObject::connect(&operatorAtTheDialog, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<RigLinkDialog*>(QApplication::activeModalWidget());
+    OperatorAtModal operatorAtTheDialog([&](QWidget& modal) {
+        auto* dialog = qobject_cast<RigLinkDialog*>(&modal);
         auto* answer = dialog == nullptr ? nullptr : dialog->findChild<QLabel*>("TestResult");
         if (answer == nullptr)
             return;
@@ -118,7 +117,6 @@ TEST_F(OwnRigctldPanelTest, TestInTheSetupReadsTheRadioBesideTheRunningLink) {
             QTest::keyClick(dialog, Qt::Key_Escape);
         }
     });
-    operatorAtTheDialog.start(50);
     Find<QAction>(Find<QMenu>(*form, "PopupMenu1"), "OmniRigsettings1").trigger();
 
     EXPECT_EQ(result, "Frequency: 7074000 Hz");
@@ -162,9 +160,8 @@ TEST_F(OwnRigctldPanelTest, FirstStartWithoutRigctldLeadsThroughTheSetup) {
     // Nothing listens where the file points; the box's default opens the setup, where the operator picks
     // the simulated radio.
     bool chose = false;
-    QTimer operatorAtTheDialog;
-    QObject::connect(&operatorAtTheDialog, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<RigLinkDialog*>(QApplication::activeModalWidget());
+    OperatorAtModal operatorAtTheDialog([&](QWidget& modal) {
+        auto* dialog = qobject_cast<RigLinkDialog*>(&modal);
         if (dialog == nullptr || chose)
             return;
         chose = true;
@@ -176,7 +173,6 @@ TEST_F(OwnRigctldPanelTest, FirstStartWithoutRigctldLeadsThroughTheSetup) {
         dialog->findChild<QSpinBox*>("Port")->setValue(port);
         QTest::keyClick(dialog->findChild<QLineEdit*>("ModelFilter"), Qt::Key_Return);
     });
-    operatorAtTheDialog.start(50);
 
     const int nobody = SimulatedRadio::FreePort();
     Start("[RigLink]\nServer=rigctld\nHost=127.0.0.1\nPort=" + std::to_string(nobody) + "\nPollMs=100\n");

@@ -33,4 +33,13 @@ std::string BytesOf(const RigVariant& value) {
     return array ? std::string(array->data.begin(), array->data.end()) : std::string();
 }
 
+std::unique_ptr<TOmniRigX> RigLinkTest::ConnectedRigLink(const RigLinkSettings& settings) {
+    provider_ = std::make_shared<RigctldServerProvider>(settings);
+    auto rigLink = std::make_unique<TOmniRigX>(provider_);
+    events_.AttachTo(*rigLink);
+    rigLink->Connect();
+    EXPECT_TRUE(WaitUntil([&] { return events_.LinkUp(); })) << "the link never came up";
+    return rigLink;
+}
+
 } // namespace tarvex::test
