@@ -171,7 +171,7 @@ TEST_F(DesktopPanelTest, TheTaskbarShowsTheProgramsTitle) {
                                           QStringLiteral("_NET_WM_NAME"), QStringLiteral("WM_NAME")});
     ASSERT_TRUE(xprop.waitForFinished(10000)) << "xprop did not answer";
     EXPECT_EQ(xprop.readAllStandardOutput().toStdString(),
-              "_NET_WM_NAME(UTF8_STRING) = \"Tarvex\"\nWM_NAME(UTF8_STRING) = \"Tarvex\"\n");
+              "_NET_WM_NAME(UTF8_STRING) = \"Tarvex\"\nWM_NAME(STRING) = \"Tarvex\"\n");
 }
 
 TEST_F(DesktopPanelTest, TheWindowFollowsTheDesktopScaleInProportion) {

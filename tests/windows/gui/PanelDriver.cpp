@@ -30,9 +30,9 @@ std::wstring Title(HWND window) {
     return title;
 }
 
-// "Rig1", to which Qt adds the application's name ("Rig1 - Tarvex").
+// The panel's title is the program's alone; Qt adds the program's name to the dialogs' ("Settings - Tarvex").
 bool IsPanelTitle(const std::wstring& title) {
-    return title.compare(0, 4, L"Rig1") == 0;
+    return title == L"Tarvex";
 }
 
 INPUT MouseInput(DWORD flags, LONG x = 0, LONG y = 0) {
