@@ -1,6 +1,7 @@
 #include "app/RigServer.h"
 
 #include "rig/RigError.h"
+#include "rig/flrig/FlrigServer.h"
 #include "rig/rigctld/RigctldProcess.h"
 #include "rig/rigctld/RigctldServer.h"
 
@@ -62,21 +63,36 @@ RigServer MakeRigctldServer(const RigLinkSettings& settings, std::function<void(
     return server;
 }
 
+RigServer MakeFlrigServer(const RigLinkSettings& settings, std::function<void()> onDialogRequested) {
+    auto flrig = std::make_shared<FlrigServerProvider>(settings);
+    flrig->OnDialogRequested = std::move(onDialogRequested);
+    RigServer server{flrig, FlrigServerProvider::NotReachableMessage(settings), SettingsCaption(settings),
+                     [flrig](const RigLinkSettings& edited) { flrig->Reconnect(edited); }};
+    server.linkProblem = [flrig] { return flrig->LinkProblem(); };
+    server.unreachableDetail = [flrig] { return flrig->StartProblem(); };
+    return server;
+}
+
 } // namespace
 
 std::string SettingsCaption(const RigLinkSettings& settings) {
-    return settings.Server == "rigctld" ? "rigctld settings" : "OmniRig settings";
+    if (settings.Server == "rigctld" || settings.Server == "flrig")
+        return settings.Server + " settings";
+    return "OmniRig settings";
 }
 
 RigServer MakeRigServer(const RigLinkSettings& settings, std::function<void()> onDialogRequested) {
     if (settings.Server == "rigctld")
         return MakeRigctldServer(settings, std::move(onDialogRequested));
+    if (settings.Server == "flrig")
+        return MakeFlrigServer(settings, std::move(onDialogRequested));
 #ifdef _WIN32
-    if (settings.Server == "omnirig")
-        return {std::make_shared<OmniRigComProvider>(),
-                "OmniRig is not installed",
-                SettingsCaption(settings),
-                {}};
+    if (settings.Server == "omnirig") {
+        RigServer server{
+            std::make_shared<OmniRigComProvider>(), "OmniRig is not installed", SettingsCaption(settings), {}};
+        server.hasSecondRig = true;
+        return server;
+    }
 #endif
     throw RigError("The rig server \"" + settings.Server + "\" named in the settings file is not known");
 }

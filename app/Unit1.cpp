@@ -80,6 +80,9 @@ void TForm1::CreateMenu() {
     OnTop1->setCheckable(true);
     OmniRigsettings1 = addItem("OmniRigsettings1", "OmniRig settings", &TForm1::OmniRigsettings1Click);
     addItem("Settings1", "Settings", &TForm1::Settings1Click);
+    FollowRig2 = addItem("FollowRig2", "Follow Rig 2", &TForm1::FollowRig2Click);
+    FollowRig2->setCheckable(true);
+    FollowRig2->setVisible(false);
     addItem("close1", "Exit", &TForm1::Close1Click);
 }
 
@@ -176,6 +179,9 @@ void TForm1::CreateRigLink() {
     rigServer_ = dependencies_.rigServers(rigLinkSettings_, [this] { EditRigLinkSettings(); });
     OmniRigsettings1->setText(QString::fromStdString(rigServer_.settingsCaption));
     rig_ = std::make_unique<TOmniRigX>(rigServer_.provider);
+    rig_->FollowRig(rigServer_.hasSecondRig ? rigLinkSettings_.Rig : 1);
+    FollowRig2->setVisible(rigServer_.hasSecondRig);
+    FollowRig2->setChecked(rig_->FollowedRig() == 2);
     rig_->OnStatusChange = [this](TOmniRigX& sender, std::int32_t rigNumber) {
         RigStatusChange(sender, rigNumber);
     };
@@ -194,9 +200,18 @@ bool TForm1::EditRigLinkSettings() {
         rigLinkSettings_,
         [this](const RigLinkSettings& edited) {
             // At start-up there is no server yet: the next attempt takes the new settings.
-            if (rigServer_.reconnect)
+            if (!rigServer_.reconnect) {
+                rigLinkSettings_ = edited;
+            } else if (edited.Server == rigLinkSettings_.Server) {
                 rigServer_.reconnect(edited);
-            rigLinkSettings_ = edited;
+                rigLinkSettings_ = edited;
+            } else {
+                // Another server is another rig link. It is set up once this dialog and the server call
+                // that may have opened it are over: the old link goes then.
+                rigLinkSettings_ = edited;
+                QMetaObject::invokeMethod(
+                    this, [this] { ConnectRigLink(); }, Qt::QueuedConnection);
+            }
         },
         ReportError, this);
     return dialog.exec() == QDialog::Accepted;
@@ -246,14 +261,14 @@ void TForm1::RigStatusChange(TOmniRigX&, std::int32_t rigNumber) {
         RefreshPanel();
 }
 
-void TForm1::RigParamsChange(TOmniRigX&, std::int32_t rigNumber, std::int32_t) {
-    if (RefreshesOnParamsChange(rigNumber))
+void TForm1::RigParamsChange(TOmniRigX& sender, std::int32_t rigNumber, std::int32_t) {
+    if (RefreshesOnParamsChange(rigNumber, sender.FollowedRig()))
         RefreshPanel();
 }
 
-void TForm1::RigCustomReply(TOmniRigX&, std::int32_t rigNumber, const RigVariant& command,
+void TForm1::RigCustomReply(TOmniRigX& sender, std::int32_t rigNumber, const RigVariant& command,
                             const RigVariant& reply) {
-    power_.RigCustomReply(rigNumber, command, reply);
+    power_.RigCustomReply(rigNumber, sender.FollowedRig(), command, reply);
 }
 
 void TForm1::RefreshPanel() {
@@ -398,6 +413,14 @@ void TForm1::OmniRigsettings1Click() {
 
 void TForm1::Settings1Click() {
     form2_->Present();
+}
+
+void TForm1::FollowRig2Click() {
+    // The item's check mark has already flipped. The readout shows the other rig at once; its power
+    // reading follows at the next poll.
+    rigLinkSettings_.Rig = FollowRig2->isChecked() ? 2 : 1;
+    Rig().FollowRig(rigLinkSettings_.Rig);
+    RefreshPanel();
 }
 
 void TForm1::Close1Click() {

@@ -88,6 +88,7 @@ private:
     void OnTop1Click();
     void OmniRigsettings1Click();
     void Settings1Click();
+    void FollowRig2Click();
     void Close1Click();
     void SetStayOnTop(bool onTop);
 
@@ -111,6 +112,7 @@ private:
     QMenu* popupMenu1_ = nullptr;
     QAction* OnTop1 = nullptr;
     QAction* OmniRigsettings1 = nullptr;
+    QAction* FollowRig2 = nullptr; // shown for a server with two rigs
 
     // The blink and the power poll are timer groups of their own, so an error box of a power query does not
     // hold up the blink.

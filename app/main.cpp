@@ -1,6 +1,7 @@
 // Tarvex: a control panel for an amateur-radio transceiver.
 
 #include "app/DisplayPlatform.h"
+#include "app/ProgramPath.h"
 #include "app/TarvexApplication.h"
 #include "app/Unit1.h"
 #include "settings/SettingsLocation.h"
@@ -15,7 +16,8 @@ int main(int argc, char** argv) {
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     tarvex::TarvexApplication application(argc, argv);
 
-    tarvex::TForm1 form1({tarvex::SettingsFilePath(QCoreApplication::applicationFilePath().toStdString())});
+    tarvex::TForm1 form1(
+        {tarvex::SettingsFilePath(tarvex::FileSystemPath(QCoreApplication::applicationFilePath()))});
     form1.show();
     return QApplication::exec();
 }

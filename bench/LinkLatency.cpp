@@ -137,9 +137,9 @@ int main(int argc, char** argv) {
         TimerPanel panel([&] { ask(); });
         tarvex::TxPower power(powerSettings, panel);
         ask = [&] { power.OnStartDelayedAskTxPWR(rigLink); };
-        rigLink.OnCustomReply = [&](tarvex::TOmniRigX&, std::int32_t rig, const tarvex::RigVariant& command,
-                                    const tarvex::RigVariant& reply) {
-            power.RigCustomReply(rig, command, reply);
+        rigLink.OnCustomReply = [&](tarvex::TOmniRigX& sender, std::int32_t rig,
+                                    const tarvex::RigVariant& command, const tarvex::RigVariant& reply) {
+            power.RigCustomReply(rig, sender.FollowedRig(), command, reply);
         };
         power.AskTxPWR(rigLink);
         if (!RunUntil([&] { return !panel.lastHint.empty(); }, Clock::now() + 10s))

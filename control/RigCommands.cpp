@@ -35,12 +35,12 @@ constexpr OtherVfo VfoAWhileBReceives{PM_VFOA, PM_VFOB, &IRigX::FreqA, &IRigX::S
 // selected, hence the switch there and back.
 void OpenSplit(TOmniRigX& rigLink, const RigSettings& settings, std::int32_t mode, std::int32_t delta) {
     std::int32_t receiveHz = 0;
-    switch (rigLink.Rig1()->Vfo()) {
+    switch (rigLink.Rig()->Vfo()) {
     case PM_VFOAA:
-        receiveHz = rigLink.Rig1()->FreqA();
+        receiveHz = rigLink.Rig()->FreqA();
         break;
     case PM_VFOBB:
-        receiveHz = rigLink.Rig1()->FreqB();
+        receiveHz = rigLink.Rig()->FreqB();
         break;
     default:
         break;
@@ -48,51 +48,51 @@ void OpenSplit(TOmniRigX& rigLink, const RigSettings& settings, std::int32_t mod
     const std::int32_t target = OffsetFrequency(receiveHz, delta);
 
     // Read again: the radio may have changed VFO while the frequency was read.
-    const std::int32_t vfo = rigLink.Rig1()->Vfo();
+    const std::int32_t vfo = rigLink.Rig()->Vfo();
     if (vfo == PM_VFOAA || vfo == PM_VFOBB) {
         const OtherVfo& other = vfo == PM_VFOAA ? VfoBWhileAReceives : VfoAWhileBReceives;
-        rigLink.Rig1()->SetVfo(other.select);
-        rigLink.Rig1()->SetMode(mode);
-        std::invoke(other.setFreq, *rigLink.Rig1(), target);
-        rigLink.Rig1()->SetVfo(other.selectBack);
+        rigLink.Rig()->SetVfo(other.select);
+        rigLink.Rig()->SetMode(mode);
+        std::invoke(other.setFreq, *rigLink.Rig(), target);
+        rigLink.Rig()->SetVfo(other.selectBack);
     }
     SendSplit(rigLink, settings, PM_SPLITON);
 }
 
 // With split on: moves the transmit VFO by delta, its frequency read once it is selected.
 void MoveTransmitVfo(TOmniRigX& rigLink, std::int32_t delta) {
-    const std::int32_t vfo = rigLink.Rig1()->Vfo();
+    const std::int32_t vfo = rigLink.Rig()->Vfo();
     if (vfo != PM_VFOAB && vfo != PM_VFOBA)
         return;
     const OtherVfo& other = vfo == PM_VFOAB ? VfoBWhileAReceives : VfoAWhileBReceives;
-    rigLink.Rig1()->SetVfo(other.select);
-    const std::int32_t transmitHz = std::invoke(other.freq, *rigLink.Rig1());
-    std::invoke(other.setFreq, *rigLink.Rig1(), OffsetFrequency(transmitHz, delta));
-    rigLink.Rig1()->SetVfo(other.selectBack);
+    rigLink.Rig()->SetVfo(other.select);
+    const std::int32_t transmitHz = std::invoke(other.freq, *rigLink.Rig());
+    std::invoke(other.setFreq, *rigLink.Rig(), OffsetFrequency(transmitHz, delta));
+    rigLink.Rig()->SetVfo(other.selectBack);
 }
 
 } // namespace
 
 void SendSplit(TOmniRigX& rigLink, const RigSettings& settings, std::int32_t requested) {
     std::int32_t code = requested;
-    if (settings.Inverted && rigLink.Rig1()->SplitSenseMayFlip()) {
-        const std::int32_t vfo = rigLink.Rig1()->Vfo();
+    if (settings.Inverted && rigLink.Rig()->SplitSenseMayFlip()) {
+        const std::int32_t vfo = rigLink.Rig()->Vfo();
         if (vfo == PM_VFOBA || vfo == PM_VFOBB)
             code = requested == PM_SPLITON ? PM_SPLITOFF : PM_SPLITON;
     }
-    rigLink.Rig1()->SetSplit(code);
+    rigLink.Rig()->SetSplit(code);
 }
 
 void TuneStep(TOmniRigX& rigLink, const RigSettings& settings, std::int32_t delta) {
-    const std::int32_t mode = rigLink.Rig1()->Mode();
-    if (rigLink.Rig1()->Split() == PM_SPLITOFF)
+    const std::int32_t mode = rigLink.Rig()->Mode();
+    if (rigLink.Rig()->Split() == PM_SPLITOFF)
         OpenSplit(rigLink, settings, mode, delta);
     else
         MoveTransmitVfo(rigLink, delta);
 }
 
 void SelectVfo(TOmniRigX& rigLink, std::int32_t vfo) {
-    rigLink.Rig1()->SetVfo(vfo);
+    rigLink.Rig()->SetVfo(vfo);
 }
 
 } // namespace tarvex

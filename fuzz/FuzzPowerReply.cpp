@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string hintBefore = panel.hint;
         const int delayBefore = panel.delayInterval;
         try {
-            power.RigCustomReply(rigNumber, command, reply);
+            power.RigCustomReply(rigNumber, 1, command, reply);
         } catch (const tarvex::ConversionError&) {
             // A reading or a button that is not a whole number: the reading is kept, the hint is not.
             if (rigNumber != 1 || panel.hint != hintBefore)

@@ -38,12 +38,12 @@ std::string FormatSplitOffset(std::int64_t offset) {
 namespace {
 
 bool VfoIs(TOmniRigX& rigLink, std::int32_t code) {
-    return rigLink.Rig1()->Vfo() == code;
+    return rigLink.Rig()->Vfo() == code;
 }
 
 void ShowFrequencies(TOmniRigX& rigLink, PanelUpdate& update) {
-    const std::int32_t freqA = rigLink.Rig1()->FreqA();
-    const std::int32_t freqB = rigLink.Rig1()->FreqB();
+    const std::int32_t freqA = rigLink.Rig()->FreqA();
+    const std::int32_t freqB = rigLink.Rig()->FreqB();
     update.label6TextColour = freqA == freqB ? PanelColour::Lime : PanelColour::Yellow;
     update.label2Text = FormatFrequency(freqA);
     update.label6Text = FormatFrequency(freqB);
@@ -62,20 +62,20 @@ void ShowVfoState(TOmniRigX& rigLink, PanelUpdate& update) {
 
 // The transmit offset of a split, the frequencies read afresh: transmit minus receive.
 std::int64_t SplitOffset(TOmniRigX& rigLink) {
-    const std::int32_t vfo = rigLink.Rig1()->Vfo();
+    const std::int32_t vfo = rigLink.Rig()->Vfo();
     if (vfo == PM_VFOAB) {
-        const std::int64_t transmit = rigLink.Rig1()->FreqB();
-        return transmit - rigLink.Rig1()->FreqA();
+        const std::int64_t transmit = rigLink.Rig()->FreqB();
+        return transmit - rigLink.Rig()->FreqA();
     }
     if (vfo == PM_VFOBA) {
-        const std::int64_t transmit = rigLink.Rig1()->FreqA();
-        return transmit - rigLink.Rig1()->FreqB();
+        const std::int64_t transmit = rigLink.Rig()->FreqA();
+        return transmit - rigLink.Rig()->FreqB();
     }
     return 0;
 }
 
 void ShowSplitState(TOmniRigX& rigLink, PanelUpdate& update) {
-    if (rigLink.Rig1()->Split() == PM_SPLITOFF) {
+    if (rigLink.Rig()->Split() == PM_SPLITOFF) {
         update.timer1Interval = 0;
         update.timer2Interval = 0;
         update.label7Text = "OFF";
@@ -109,8 +109,8 @@ bool RefreshesOnStatusChange(std::int32_t) {
     return true;
 }
 
-bool RefreshesOnParamsChange(std::int32_t rigNumber) {
-    return rigNumber == 1;
+bool RefreshesOnParamsChange(std::int32_t rigNumber, std::int32_t followedRig) {
+    return rigNumber == followedRig;
 }
 
 } // namespace tarvex

@@ -29,13 +29,13 @@ struct PanelUpdate {
 };
 
 // Runs ShowFrequencies, ShowVfoState, ShowSplitState and ShowPowerButtons in that order, fetching the rig
-// through rigLink.Rig1() afresh for every single read. `update` is cleared first; each step fills its fields
+// through rigLink.Rig() afresh for every single read. `update` is cleared first; each step fills its fields
 // only after all its reads succeeded. A failing read raises and leaves that step's and the later steps'
 // fields unset while the earlier steps' stay filled: the window applies `update` and lets the error go on.
 void RefreshPanel(TOmniRigX& rigLink, const RigSettings& settings, PanelUpdate& update);
 
-// Whether a StatusChange / ParamsChange event of this rig refreshes the panel.
+// Whether a StatusChange / ParamsChange event of this rig refreshes the panel that follows `followedRig`.
 bool RefreshesOnStatusChange(std::int32_t rigNumber);
-bool RefreshesOnParamsChange(std::int32_t rigNumber);
+bool RefreshesOnParamsChange(std::int32_t rigNumber, std::int32_t followedRig);
 
 } // namespace tarvex

@@ -29,7 +29,7 @@ void TxPower::SendCommand(TOmniRigX& rigLink, const std::string& text, std::int3
                           const std::string& replyEnd) const {
     const RigVariant command = StrToVarArray(text, showMessage_);
     const RigVariant end = StrToVarArray(replyEnd, showMessage_);
-    rigLink.Rig1()->SendCustomCommand(command, replyLength, end);
+    rigLink.Rig()->SendCustomCommand(command, replyLength, end);
 }
 
 void TxPower::AskTxPWR(TOmniRigX& rigLink) {
@@ -51,8 +51,9 @@ void TxPower::PowerButtonClick(TOmniRigX& rigLink, int button) {
     SetTxPWR(rigLink, settings_.PButton[button]);
 }
 
-void TxPower::RigCustomReply(std::int32_t rigNumber, const RigVariant& command, const RigVariant& reply) {
-    if (rigNumber != 1)
+void TxPower::RigCustomReply(std::int32_t rigNumber, std::int32_t followedRig, const RigVariant& command,
+                             const RigVariant& reply) {
+    if (rigNumber != followedRig)
         return;
     std::string sent = VarArrayToStr(command, showMessage_);
     std::string answer = VarArrayToStr(reply, showMessage_);

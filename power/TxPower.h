@@ -49,9 +49,10 @@ public:
     void SetTxPWR(TOmniRigX& rigLink, std::string value);
     // Button 1 .. 7.
     void PowerButtonClick(TOmniRigX& rigLink, int button);
-    // The rig link's CustomReply handler. An empty reply to anything but the query is a set's, and changes
-    // nothing.
-    void RigCustomReply(std::int32_t rigNumber, const RigVariant& command, const RigVariant& reply);
+    // The rig link's CustomReply handler: only the replies of the followed rig count. An empty reply to
+    // anything but the query is a set's, and changes nothing.
+    void RigCustomReply(std::int32_t rigNumber, std::int32_t followedRig, const RigVariant& command,
+                        const RigVariant& reply);
     // Redraws the bar from the last reading; raises ConversionError when it or a button value is not a
     // whole number.
     void ShowPowerMeter();

@@ -18,6 +18,10 @@ const RigVariant& Argument(const std::vector<RigVariant>& args, std::size_t inde
 
 } // namespace
 
+std::shared_ptr<IRigX> IOmniRigX::Rig2() {
+    throw RigError("This rig server has no second rig");
+}
+
 TOmniRigX::TOmniRigX(std::shared_ptr<IRigServerProvider> provider)
     : provider_(std::move(provider)), sink_(std::make_shared<TOmniRigXEventSink>(*this)) {}
 
@@ -47,6 +51,10 @@ void TOmniRigX::Connect() {
     server_ = server;
     cookie_ = server_->Advise(sink_);
     defaultInterface_ = server_->QueryEngine();
+}
+
+std::shared_ptr<IRigX> TOmniRigX::Rig() {
+    return followedRig_ == 2 ? DefaultInterface()->Rig2() : DefaultInterface()->Rig1();
 }
 
 void TOmniRigX::Detach() {

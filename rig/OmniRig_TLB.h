@@ -40,7 +40,13 @@ public:
     void Detach();
     // The engine; connects first when not connected, and raises NotConnectedMessage if that gives nothing.
     std::shared_ptr<IOmniRigX> DefaultInterface();
-    // DefaultInterface().Rig1(), fetched afresh for each operation.
+    // The rig the panel follows, 1 (the default) or 2. Its parameter changes and custom replies are the ones
+    // that count; the other rig's are ignored.
+    std::int32_t FollowedRig() const { return followedRig_; }
+    void FollowRig(std::int32_t rigNumber) { followedRig_ = rigNumber; }
+    // DefaultInterface().Rig1(), or Rig2() while following rig 2, fetched afresh for each operation.
+    std::shared_ptr<IRigX> Rig();
+    // DefaultInterface().Rig1(), whichever rig is followed.
     std::shared_ptr<IRigX> Rig1() { return DefaultInterface()->Rig1(); }
 
     TNotifyEvent OnVisibleChange;
@@ -59,6 +65,7 @@ private:
     std::optional<std::uint32_t> cookie_;
     std::shared_ptr<IOmniRigX> defaultInterface_;
     std::shared_ptr<TOmniRigXEventSink> sink_;
+    std::int32_t followedRig_ = 1;
 };
 
 // Receives the server's events for one TOmniRigX. Once detached from it, it still accepts event calls and

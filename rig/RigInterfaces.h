@@ -41,6 +41,8 @@ public:
 
     // The first rig; the caller releases it when its operation ends.
     virtual std::shared_ptr<IRigX> Rig1() = 0;
+    // The second rig, which only OmniRig has; the others raise RigError.
+    virtual std::shared_ptr<IRigX> Rig2();
     // true opens the server's own settings dialog.
     virtual void SetDialogVisible(bool visible) = 0;
 };

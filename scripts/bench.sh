@@ -6,6 +6,7 @@
 #   reaching the radio at idle, idle CPU, resident memory, start-up to the first painted panel; split and
 #   mode changed at the radio until the rig link reads them; the longest CAT pause after a power set and
 #   the time until its read-back.
+# Then the panel through flrig (Server=flrig) on the same flrig: dial-to-display latency beside flrig's own.
 # Prints a table (also written to build-bench/results.md). --quick: 15 s idle windows, 50 dial changes and 40
 # split or mode changes.
 set -euo pipefail
@@ -114,12 +115,14 @@ mkdir -p "$flrig_dir/config"
     --trace "$flrig_dir/trace.log" >"$flrig_dir/catsim.out" 2>&1 &
 BENCH_PIDS+=($!)
 for _ in $(seq 50); do [ -S "$flrig_dir/control.sock" ] && break; sleep 0.1; done
-# flrig takes the rig from flrig.prefs and its port from <rig>.prefs; without "version" there it ignores
-# the file and stays in its no-port test mode. comm_baudrate is an index: 7 is 38400.
+# flrig takes the rig from flrig.prefs and its ports from <rig>.prefs; without "version" there it ignores
+# the file and stays in its no-port test mode. comm_baudrate is an index: 7 is 38400; xmlport its XML-RPC
+# port.
+flrig_port=$(bench_free_port)
 printf '; FLTK preferences file format 1.0\n; vendor: w1hkj.com\n; application: flrig\n\n[.]\n\nxcvr_name:FT-991A\n' \
     >"$flrig_dir/config/flrig.prefs"
-printf '; FLTK preferences file format 1.0\n; vendor: w1hkj.com\n; application: FT-991A\n\n[.]\n\nversion:1.4.7\nxcvr_serial_port:%s\ncomm_baudrate:7\n' \
-    "$(readlink -f "$flrig_dir/radio.pty")" >"$flrig_dir/config/FT-991A.prefs"
+printf '; FLTK preferences file format 1.0\n; vendor: w1hkj.com\n; application: FT-991A\n\n[.]\n\nversion:1.4.7\nxcvr_serial_port:%s\ncomm_baudrate:7\nxmlport:%s\n' \
+    "$(readlink -f "$flrig_dir/radio.pty")" "$flrig_port" >"$flrig_dir/config/FT-991A.prefs"
 
 # start_flrig [OPTIONS]: runs flrig on that configuration; sets flrig_pid.
 start_flrig() {
@@ -139,13 +142,19 @@ log="$flrig_dir/config/debug_log.txt"
 for _ in $(seq 100); do grep -q startXcvrSerial "$log" 2>/dev/null && break; sleep 0.1; done
 if flrig_latency=$("$BENCH_BUILD/tarvex_bench_dial" --control "$flrig_dir/control.sock" --changes "$changes" \
     flrig "$log" 2>"$flrig_dir/dial.err"); then
+    # The panel through the same flrig, in the same run; flrig listens about 15 s after its start.
+    echo "Tarvex through flrig: dial-to-display latency over $changes changes..."
+    for _ in $(seq 300); do (exec 3<>"/dev/tcp/127.0.0.1/$flrig_port") 2>/dev/null && break; sleep 0.1; done
+    printf '[RigLink]\nServer=flrig\nHost=127.0.0.1\nPort=%s\nPollMs=250\n' "$flrig_port" >"$work/flrig.ini"
+    through_flrig=$("$BENCH_BUILD/tarvex_bench_dial" --control "$flrig_dir/control.sock" --changes "$changes" \
+        panel "$work/flrig.ini" || true)
     stop_flrig
     echo "flrig: idle for ${idle_seconds}s..."
     start_flrig
     read -r flrig_cpu flrig_rss flrig_cat _ < <(measure_idle "$flrig_pid" "$flrig_dir")
 else
     peer_note="flrig did not read the dialled frequency from the radio: $(tail -n 1 "$flrig_dir/dial.err")"
-    flrig_latency="" flrig_cpu="" flrig_rss="" flrig_cat=""
+    flrig_latency="" flrig_cpu="" flrig_rss="" flrig_cat="" through_flrig=""
 fi
 stop_flrig
 
@@ -170,6 +179,11 @@ field() { awk -v i="$2" '{ print $i }' <<<"${idle[$1]}"; }
         target=""
         [ "$f" = p95 ] && target="<= 0.5 x flrig in (a), (b)"
         row "dial to display $f (ms)" "${values[@]}" "${peer:--}" "${ratios[0]} / ${ratios[1]} / ${ratios[2]}" "$target"
+    done
+    for f in p50 p95 max; do
+        peer=$(latency_field "$flrig_latency" "$f")
+        value=$(latency_field "$through_flrig" "$f")
+        row "through flrig, dial $f (ms)" "$value" "" "" "${peer:--}" "$(ratio "$value" "$peer")" ""
     done
     row "dial positions never shown" "$(sed -n 's/.*missed=\([0-9]*\).*/\1/p' <<<"${latency[a]}")" \
         "$(sed -n 's/.*missed=\([0-9]*\).*/\1/p' <<<"${latency[b]}")" \

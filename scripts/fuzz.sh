@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 
 seconds=${1:-60}
 shift || true
-all_targets=(fuzz_byte_codec fuzz_power_reply fuzz_ini_file fuzz_ini_values fuzz_rigctld_reply)
+all_targets=(fuzz_byte_codec fuzz_power_reply fuzz_ini_file fuzz_ini_values fuzz_rigctld_reply fuzz_flrig_reply)
 targets=("${@:-${all_targets[@]}}")
 
 scripts/ensure-packages.sh clang libclang-rt-14-dev $(cat scripts/packages.txt)

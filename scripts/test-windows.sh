@@ -2,8 +2,9 @@
 # test-windows.sh [--gui] [BUILD-DIR] — cross-builds Tarvex for Windows with mingw-w64 and tests it under Wine
 # on a display of its own: the toolkit-free layers and the OmniRig COM client against an in-process and an
 # out-of-process fake server. With --gui also the shipped tarvex.exe on a static Qt, driven through its
-# window, and the zip and the installer; Qt for Windows is then built once by scripts/build-qt-windows.sh
-# (36 to 80 minutes on 2 cores) and taken from its cache afterwards.
+# window, and the zip and the installer; Qt for Windows then comes from scripts/build-qt-windows.sh: unpacked
+# from an archive in TARVEX_QT_WINDOWS_ARCHIVES (seconds), else built once (36 to 100 minutes on 2 cores),
+# and taken from its cache afterwards.
 # Build directory: build-windows/ (build-windows-gui/ with --gui), or BUILD-DIR.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -84,3 +85,12 @@ if $gui; then
     scripts/package-windows.sh "$build"
     tests/windows/package/test-packages.sh "$build"
 fi
+
+# What ran, in one line that a CI log can be searched for.
+count() { ctest --test-dir "$build" -N "$@" | sed -n 's/^Total Tests: //p'; }
+total=$(count)
+com=$(count -L '^windows$')
+gui_tests=$(count -L '^windows-gui$')
+summary="Windows suite passed under Wine: $total tests ($((total - com - gui_tests)) unit, $com COM, $gui_tests GUI)"
+$gui && summary+=", tarvex.exe's imports checked, zip and installer round trip passed"
+echo "$summary"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test: sets up what is missing, builds with warnings as errors, runs the unit, UI,
 # integration and fault-injection tests, then builds and runs them all again with AddressSanitizer and
-# UBSan, builds the benchmarks, fuzzes every fuzz target briefly, and runs the Windows suite under Wine.
+# UBSan, builds the benchmarks, fuzzes every fuzz target briefly, and runs the Windows panel's tests under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,6 +21,9 @@ cmake --build build-bench -j2
 # A short run of every fuzz target (libFuzzer, ASan+UBSan); longer runs: scripts/fuzz.sh SECONDS.
 scripts/fuzz.sh 15
 
-# The rig link's COM client and the toolkit-free layers, cross-built with mingw-w64, under Wine.
-scripts/test-windows.sh
+# The Windows panel, cross-built with mingw-w64 on a static Qt, under Wine: the toolkit-free layers, the
+# OmniRig COM client against the fake servers, tarvex.exe driven through its window, and the zip and the
+# installer. Qt for Windows comes from TARVEX_QT_WINDOWS_ARCHIVES when an archive of it is there (.ci/run
+# names CI's cache), else from a build of its own that takes most of an hour and is kept for the next run.
+scripts/test-windows.sh --gui
 echo "All tests passed."

@@ -52,6 +52,13 @@ std::vector<IniEntry> FileForm(const RigSettings& settings, const WindowPlacemen
     return entries;
 }
 
+// The path as the error box shows it, UTF-8: a narrow path on Windows would drop every letter outside the
+// ANSI code page, or raise.
+std::string Utf8(const std::filesystem::path& file) {
+    const std::u8string text = file.u8string();
+    return {text.begin(), text.end()};
+}
+
 std::string ReadText(const IniFile& ini, const char* section, const std::string& key,
                      const std::string& fallback) {
     return ini.ReadString(section, key).value_or(fallback);
@@ -60,7 +67,7 @@ std::string ReadText(const IniFile& ini, const char* section, const std::string&
 } // namespace
 
 SettingsWriteError::SettingsWriteError(const std::filesystem::path& file)
-    : std::runtime_error("Unable to write to " + file.string()) {}
+    : std::runtime_error("Unable to write to " + Utf8(file)) {}
 
 SettingsStore::SettingsStore(std::filesystem::path file) : file_(std::move(file)) {}
 
@@ -74,11 +81,13 @@ void SettingsStore::LoadSettings(RigSettings& settings, WindowPlacement& placeme
     const RigLinkSettings linkDefaults;
     rigLink.Server = ReadText(ini, RigLinkSection, "Server", linkDefaults.Server);
     rigLink.Host = ReadText(ini, RigLinkSection, "Host", linkDefaults.Host);
-    rigLink.Port = ini.ReadInteger(RigLinkSection, "Port", linkDefaults.Port);
+    rigLink.Port = ini.ReadInteger(RigLinkSection, "Port", DefaultPort(rigLink.Server));
     rigLink.PollMs = ini.ReadInteger(RigLinkSection, "PollMs", linkDefaults.PollMs);
     rigLink.Model = ini.ReadInteger(RigLinkSection, "Model", linkDefaults.Model);
     rigLink.Device = ReadText(ini, RigLinkSection, "Device", linkDefaults.Device);
     rigLink.Baud = ini.ReadInteger(RigLinkSection, "Baud", linkDefaults.Baud);
+    // OmniRig has two rigs; anything but 2 is the first.
+    rigLink.Rig = ini.ReadInteger(RigLinkSection, "Rig", linkDefaults.Rig) == 2 ? 2 : 1;
 
     const RigSettings defaults;
     settings.SetHeader = ReadText(ini, PowerCmdSection, "SetHeader", defaults.SetHeader);
@@ -124,6 +133,10 @@ void SettingsStore::SaveSettings(const RigSettings& settings, const WindowPlacem
         if (!ini.Write(entry))
             throw SettingsWriteError(file_);
     }
+    // Only OmniRig has a second rig: a file gains the key once it is chosen, and keeps it from then on.
+    const IniEntry rig{RigLinkSection, "Rig", std::to_string(rigLink.Rig)};
+    if ((rigLink.Rig != RigLinkSettings{}.Rig || ini.ReadString(rig.section, rig.key)) && !ini.Write(rig))
+        throw SettingsWriteError(file_);
     if (!ini.SaveReplacing(file_))
         throw SettingsWriteError(file_);
 }

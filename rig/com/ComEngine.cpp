@@ -65,12 +65,20 @@ void ComRig::SendCustomCommand(const RigVariant& command, std::int32_t replyLeng
 ComEngine::ComEngine(std::shared_ptr<ComApartment> apartment, ComPtr<com::IOmniRigX> engine)
     : apartment_(std::move(apartment)), engine_(std::move(engine)) {}
 
-std::shared_ptr<tarvex::IRigX> ComEngine::Rig1() {
+std::shared_ptr<tarvex::IRigX> ComEngine::FetchRig(RigGetter getter, const char* property) {
     ComPtr<com::IRigX> rig;
-    CheckResult(engine_->get_Rig1(rig.ReleaseAndGetAddressOf()), "Reading Rig1");
+    CheckResult((engine_.Get()->*getter)(rig.ReleaseAndGetAddressOf()), std::string("Reading ") + property);
     if (!rig)
-        throw RigError("Reading Rig1 failed: the server returned no rig");
+        throw RigError(std::string("Reading ") + property + " failed: the server returned no rig");
     return std::make_shared<ComRig>(apartment_, std::move(rig));
+}
+
+std::shared_ptr<tarvex::IRigX> ComEngine::Rig1() {
+    return FetchRig(&com::IOmniRigX::get_Rig1, "Rig1");
+}
+
+std::shared_ptr<tarvex::IRigX> ComEngine::Rig2() {
+    return FetchRig(&com::IOmniRigX::get_Rig2, "Rig2");
 }
 
 void ComEngine::SetDialogVisible(bool visible) {

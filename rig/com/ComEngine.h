@@ -37,15 +37,20 @@ private:
     ComPtr<com::IRigX> rig_;
 };
 
-// The program's engine interface over the COM engine pointer. Rig1() fetches a fresh rig on every call.
+// The program's engine interface over the COM engine pointer. Rig1() and Rig2() fetch a fresh rig on every
+// call.
 class ComEngine final : public tarvex::IOmniRigX {
 public:
     ComEngine(std::shared_ptr<ComApartment> apartment, ComPtr<com::IOmniRigX> engine);
 
     std::shared_ptr<tarvex::IRigX> Rig1() override;
+    std::shared_ptr<tarvex::IRigX> Rig2() override;
     void SetDialogVisible(bool visible) override;
 
 private:
+    using RigGetter = HRESULT (STDMETHODCALLTYPE com::IOmniRigX::*)(com::IRigX**);
+    std::shared_ptr<tarvex::IRigX> FetchRig(RigGetter getter, const char* property);
+
     std::shared_ptr<ComApartment> apartment_;
     ComPtr<com::IOmniRigX> engine_;
 };

@@ -61,7 +61,7 @@ struct IOmniRigX : public IDispatch {
     virtual HRESULT STDMETHODCALLTYPE Unused7() = 0;
     virtual HRESULT STDMETHODCALLTYPE Unused8() = 0;
     virtual HRESULT STDMETHODCALLTYPE get_Rig1(IRigX** rig) = 0; // 9
-    virtual HRESULT STDMETHODCALLTYPE Unused10() = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_Rig2(IRigX** rig) = 0; // 10, beside Rig1 like the rig itself
     virtual HRESULT STDMETHODCALLTYPE Unused11() = 0;
     virtual HRESULT STDMETHODCALLTYPE put_DialogVisible(VARIANT_BOOL visible) = 0; // 12
 };

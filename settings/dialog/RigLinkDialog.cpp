@@ -55,10 +55,10 @@ QString ModelText(const HamlibModel& model) {
 
 } // namespace
 
-QString RigctldHostProblem(const QString& host) {
+QString ServerHostProblem(const QString& host, const QString& server) {
     if (host.isEmpty())
-        return QStringLiteral("Enter the host that rigctld runs on.");
-    // rigctld's address goes into a network lookup; blanks and control characters are never part of one.
+        return QStringLiteral("Enter the host that %1 runs on.").arg(server);
+    // The address goes into a network lookup; blanks and control characters are never part of one.
     for (const QChar c : host) {
         if (c.isSpace() || c.category() == QChar::Other_Control)
             return QStringLiteral("The host must not contain spaces or control characters.");
@@ -70,16 +70,20 @@ RigLinkDialog::RigLinkDialog(const RigLinkSettings& current, ApplyHandler onAppl
                              QWidget* parent)
     : QDialog(parent), settings_(current), onApply_(std::move(onApply)), reportError_(std::move(reportError)),
       rigTest_(new RigTest(this)) {
-    setWindowTitle(QStringLiteral("rigctld settings"));
+    const bool usesFlrig = current.Server == "flrig";
+    setWindowTitle(usesFlrig ? QStringLiteral("flrig settings") : QStringLiteral("rigctld settings"));
     setModal(true);
 
     own_ = new QRadioButton(QStringLiteral("Tarvex starts rigctld"), this);
     own_->setObjectName(QStringLiteral("OwnRigctld"));
     running_ = new QRadioButton(QStringLiteral("Use a running rigctld"), this);
     running_->setObjectName(QStringLiteral("RunningRigctld"));
+    flrig_ = new QRadioButton(QStringLiteral("Use a running flrig"), this);
+    flrig_->setObjectName(QStringLiteral("RunningFlrig"));
     auto* ways = new QButtonGroup(this);
     ways->addButton(own_);
     ways->addButton(running_);
+    ways->addButton(flrig_);
 
     modelFilter_ = new QLineEdit(this);
     modelFilter_->setObjectName(QStringLiteral("ModelFilter"));
@@ -139,15 +143,20 @@ RigLinkDialog::RigLinkDialog(const RigLinkSettings& current, ApplyHandler onAppl
     layout->addWidget(own_);
     layout->addLayout(ownFields);
     layout->addWidget(running_);
+    layout->addWidget(flrig_);
     layout->addLayout(runningFields);
     layout->addLayout(common);
     layout->addLayout(testRow);
     layout->addWidget(buttons_);
 
     FillModels();
-    (current.Model != 0 ? own_ : running_)->setChecked(true);
+    (usesFlrig ? flrig_ : current.Model != 0 ? own_ : running_)->setChecked(true);
 
     connect(own_, &QRadioButton::toggled, this, [this] { UpdateFields(); });
+    connect(flrig_, &QRadioButton::toggled, this, [this] {
+        FollowDefaultPort();
+        UpdateFields();
+    });
     connect(modelFilter_, &QLineEdit::textChanged, this, [this](const QString& text) { FilterModels(text); });
     connect(modelList_, &QListWidget::currentItemChanged, this, [this] { UpdateFields(); });
     connect(device_, &QComboBox::editTextChanged, this, [this] { UpdateFields(); });
@@ -161,7 +170,7 @@ RigLinkDialog::RigLinkDialog(const RigLinkSettings& current, ApplyHandler onAppl
             [this] { RunReportingErrors([this] { Apply(); }, reportError_); });
     connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
     UpdateFields();
-    (current.Model != 0 ? static_cast<QWidget*>(modelFilter_) : host_)->setFocus();
+    (own_->isChecked() ? static_cast<QWidget*>(modelFilter_) : host_)->setFocus();
 }
 
 RigLinkDialog::~RigLinkDialog() = default;
@@ -225,6 +234,7 @@ int RigLinkDialog::ChosenModel() const {
 
 RigLinkSettings RigLinkDialog::Edited() const {
     RigLinkSettings edited = settings_;
+    edited.Server = flrig_->isChecked() ? "flrig" : "rigctld";
     if (own_->isChecked()) {
         edited.Model = ChosenModel();
         edited.Device = device_->currentText().trimmed().toStdString();
@@ -254,7 +264,8 @@ void RigLinkDialog::UpdateFields() {
             ShowProblem(modelProblem_, problem);
         ShowProblem(deviceProblem_, SerialDeviceProblem(device_->currentText().trimmed()));
     } else {
-        problem = RigctldHostProblem(host_->text());
+        problem = ServerHostProblem(host_->text(), flrig_->isChecked() ? QStringLiteral("flrig")
+                                                                       : QStringLiteral("rigctld"));
         ShowProblem(hostProblem_, problem);
         if (!models_.empty())
             ShowProblem(modelProblem_, {});
@@ -262,6 +273,14 @@ void RigLinkDialog::UpdateFields() {
     }
     buttons_->button(QDialogButtonBox::Ok)->setEnabled(problem.isEmpty() && (!own || ChosenModel() != 0));
     test_->setEnabled(buttons_->button(QDialogButtonBox::Ok)->isEnabled() && !rigTest_->IsRunning());
+}
+
+void RigLinkDialog::FollowDefaultPort() {
+    // A port left at one server's default moves to the other's; a port of the operator's own stays.
+    const std::string server = flrig_->isChecked() ? "flrig" : "rigctld";
+    const std::string other = flrig_->isChecked() ? "rigctld" : "flrig";
+    if (port_->value() == DefaultPort(other))
+        port_->setValue(DefaultPort(server));
 }
 
 void RigLinkDialog::StartTest() {

@@ -22,14 +22,16 @@ namespace tarvex {
 class RigTest;
 class SerialDeviceBox;
 
-// Tells what is wrong with a rigctld host name or address, or gives an empty text when it will do.
-QString RigctldHostProblem(const QString& host);
+// Tells what is wrong with the host name or address of a server ("rigctld", "flrig"), or gives an empty
+// text when it will do.
+QString ServerHostProblem(const QString& host, const QString& server);
 
 // The rig setup: either the program starts rigctld itself for a radio model picked from the installed
-// Hamlib, on a serial device and at a speed, or it uses a rigctld already running at a host and port. Both
-// set the poll interval. "Test" asks the radio for its frequency with the chosen settings without touching
-// the running link. It is modal: open it with open() or exec() and let it go when it closes. Ok hands the
-// new settings to `onApply`; when that raises, the error goes to `reportError` and the dialog stays open.
+// Hamlib, on a serial device and at a speed, or it uses a rigctld or a flrig already running at a host and
+// port. All set the poll interval. "Test" asks the radio for its frequency with the chosen settings without
+// touching the running link. It is modal: open it with open() or exec() and let it go when it closes. Ok
+// hands the new settings to `onApply`; when that raises, the error goes to `reportError` and the dialog stays
+// open.
 class RigLinkDialog : public QDialog {
     Q_OBJECT
 
@@ -54,6 +56,7 @@ private:
     int ChosenModel() const;
     RigLinkSettings Edited() const;
     void UpdateFields();
+    void FollowDefaultPort();
     void StartTest();
     void Apply();
 
@@ -64,6 +67,7 @@ private:
 
     QRadioButton* own_ = nullptr;
     QRadioButton* running_ = nullptr;
+    QRadioButton* flrig_ = nullptr;
     QLineEdit* modelFilter_ = nullptr;
     QListWidget* modelList_ = nullptr;
     QLabel* modelProblem_ = nullptr;

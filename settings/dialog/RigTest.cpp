@@ -1,5 +1,6 @@
 #include "settings/dialog/RigTest.h"
 
+#include "rig/flrig/FlrigPoll.h"
 #include "rig/rigctld/RigctldProcess.h"
 
 #include <QFileInfo>
@@ -34,6 +35,8 @@ QStringList ThroughRigctld(const QString& address) {
 
 RigTest::RigTest(QObject* parent) : QObject(parent) {
     process_.setStandardInputFile(QProcess::nullDevice());
+    connect(&flrig_, &FlrigLink::Failed, this,
+            [this](const QString& reason) { Report(QStringLiteral("The test failed: ") + reason); });
     limit_.setSingleShot(true);
     connect(&limit_, &QTimer::timeout, this, [this] {
         process_.disconnect(this);
@@ -74,6 +77,11 @@ void RigTest::Start(const RigLinkSettings& chosen, const RigLinkSettings& runnin
         process_.kill();
         process_.waitForFinished(1000);
     }
+    flrig_.Reset();
+    if (chosen.Server == "flrig") {
+        StartFlrig(chosen);
+        return;
+    }
     const QStringList arguments = Arguments(chosen, running);
     if (arguments.isEmpty()) {
         Report(QStringLiteral("The test cannot open %1: the running rigctld holds it with other settings; "
@@ -97,6 +105,17 @@ void RigTest::Start(const RigLinkSettings& chosen, const RigLinkSettings& runnin
             [this](int exitCode, QProcess::ExitStatus status) { OnFinished(exitCode, status); });
     process_.start(program, arguments);
     limit_.start(LimitMs);
+}
+
+void RigTest::StartFlrig(const RigLinkSettings& chosen) {
+    flrig_.SetAddress(chosen.Host, chosen.Port);
+    flrig_.Call("rig.get_vfo", {}, [this](const XmlRpcValue& answer) {
+        try {
+            Report(QStringLiteral("Frequency: %1 Hz").arg(ReadFrequency("rig.get_vfo", answer)));
+        } catch (const XmlRpcError& error) {
+            Report(QStringLiteral("The test failed: ") + QString::fromStdString(error.what()));
+        }
+    });
 }
 
 void RigTest::OnFinished(int exitCode, QProcess::ExitStatus status) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rig/flrig/FlrigLink.h"
 #include "settings/RigSettings.h"
 
 #include <QObject>
@@ -10,9 +11,10 @@
 
 namespace tarvex {
 
-// The "Test" of the rig setup dialog: asks the radio for its frequency with Hamlib's rigctl and the chosen
-// settings, in a process of its own, so that the running link is not touched. A radio held by the
-// program's running rigctld is asked through that daemon, as a second opener would garble both.
+// The "Test" of the rig setup dialog: asks the radio for its frequency with the chosen settings without
+// touching the running link. For rigctld that is Hamlib's rigctl, in a process of its own; a radio held by
+// the program's running rigctld is asked through that daemon, as a second opener would garble both. For
+// flrig it is one XML-RPC call (rig.get_vfo) on a connection of its own.
 class RigTest : public QObject {
     Q_OBJECT
 
@@ -28,7 +30,7 @@ public:
     // Starts a test of `chosen` (a running test is dropped); `running` are the settings the link uses now.
     // Finished follows, also when the test cannot start.
     void Start(const RigLinkSettings& chosen, const RigLinkSettings& running);
-    bool IsRunning() const { return process_.state() != QProcess::NotRunning; }
+    bool IsRunning() const { return process_.state() != QProcess::NotRunning || !flrig_.Idle(); }
 
     // rigctl's arguments for a test of `chosen`, or an empty list when the running daemon holds the radio
     // under other settings.
@@ -39,10 +41,12 @@ signals:
     void Finished(const QString& result);
 
 private:
+    void StartFlrig(const RigLinkSettings& chosen);
     void OnFinished(int exitCode, QProcess::ExitStatus status);
     void Report(const QString& result);
 
     QProcess process_;
+    FlrigLink flrig_;
     QTimer limit_;
 };
 

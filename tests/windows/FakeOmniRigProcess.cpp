@@ -47,9 +47,9 @@ std::string Ask(const std::string& command) {
     return answer ? *answer : "<no fake server answers>";
 }
 
-std::vector<std::string> FakeOmniRigWrites() {
+std::vector<std::string> FakeOmniRigWrites(int rig) {
     std::vector<std::string> writes;
-    const std::string all = Ask("writes");
+    const std::string all = Ask(rig == 1 ? "writes" : "rig 2 writes");
     for (std::size_t start = 0; !all.empty() && start <= all.size();) {
         const std::size_t end = std::min(all.find('\t', start), all.size());
         writes.push_back(all.substr(start, end - start));
@@ -58,24 +58,43 @@ std::vector<std::string> FakeOmniRigWrites() {
     return writes;
 }
 
-DWORD RunFakeOmniRig(const std::wstring& option) {
-    std::wstring commandLine = L"\"" + BesideThisProgram(L"FakeOmniRig.exe").wstring() + L"\" " + option;
+namespace {
+
+// Starts the command line; nothing, with the error in GetLastError(), when it cannot.
+std::optional<PROCESS_INFORMATION> StartProgram(std::wstring commandLine) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
     if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                         &process))
+        return std::nullopt;
+    return process;
+}
+
+} // namespace
+
+DWORD RunProgram(std::wstring commandLine) {
+    const auto process = StartProgram(std::move(commandLine));
+    if (!process)
         return GetLastError();
+    WaitForSingleObject(process->hProcess, 60000);
     DWORD exitCode = 0;
-    if (option.empty()) {
-        exitCode = AskFakeOmniRig("sinks") ? 0 : 1;
-    } else {
-        WaitForSingleObject(process.hProcess, 30000);
-        GetExitCodeProcess(process.hProcess, &exitCode);
-    }
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    GetExitCodeProcess(process->hProcess, &exitCode);
+    CloseHandle(process->hThread);
+    CloseHandle(process->hProcess);
     return exitCode;
+}
+
+DWORD RunFakeOmniRig(const std::wstring& option) {
+    const std::wstring program = L"\"" + BesideThisProgram(L"FakeOmniRig.exe").wstring() + L"\"";
+    if (!option.empty())
+        return RunProgram(program + L" " + option);
+    const auto process = StartProgram(program);
+    if (!process)
+        return GetLastError();
+    CloseHandle(process->hThread);
+    CloseHandle(process->hProcess);
+    return AskFakeOmniRig("sinks") ? 0 : 1;
 }
 
 void StopFakeOmniRig() {

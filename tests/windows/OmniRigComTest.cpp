@@ -132,7 +132,7 @@ TEST_F(OmniRigComTest, ConnectCreatesTheServerWhenNoneIsRunning) {
     link_->Connect();
     EXPECT_EQ(fake_.InstancesCreated(), 1);
     EXPECT_EQ(fake_.SinkCount(), 1);
-    EXPECT_EQ(link_->Rig1()->FreqA(), 14074000);
+    EXPECT_EQ(link_->Rig()->FreqA(), 14074000);
 }
 
 TEST_F(OmniRigComTest, ConnectTakesTheRunningServerFirst) {
@@ -140,7 +140,7 @@ TEST_F(OmniRigComTest, ConnectTakesTheRunningServerFirst) {
     link_->Connect();
     EXPECT_EQ(fake_.InstancesCreated(), 0);
     EXPECT_EQ(fake_.SinkCount(), 1);
-    EXPECT_EQ(link_->Rig1()->FreqB(), 14076000);
+    EXPECT_EQ(link_->Rig()->FreqB(), 14076000);
 }
 
 TEST_F(OmniRigComTest, AMissingServerClassFailsConnect) {
@@ -154,8 +154,7 @@ TEST_F(OmniRigComTest, AMissingServerClassFailsConnect) {
     EXPECT_THROW(link.DefaultInterface(), RigError);
 }
 
-TEST_F(OmniRigComTest, EachMemberReachesItsSlot) {
-    fake_.SetRigState(7074000, 7076000, PM_VFOBA, PM_SPLITON, 0x20);
+TEST_F(OmniRigComTest, EachMemberReachesItsSlotOnTheFollowedRig) {
     const struct {
         const char* expectedCall;
         std::function<std::int32_t(IRigX&)> operation;
@@ -172,12 +171,21 @@ TEST_F(OmniRigComTest, EachMemberReachesItsSlot) {
         {"34 get Mode", [](IRigX& rig) { return rig.Mode(); }, 0x20},
         {"35 put Mode 8388608", [](IRigX& rig) { return rig.SetMode(0x800000), 0; }, 0},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.expectedCall);
-        fake_.Reset(0);
-        fake_.SetRigState(7074000, 7076000, PM_VFOBA, PM_SPLITON, 0x20);
-        EXPECT_EQ(c.operation(*link_->Rig1()), c.expectedResult);
-        EXPECT_THAT(Calls(fake_), ElementsAre("9 get Rig1", c.expectedCall));
+    for (const int rig : {1, 2}) {
+        link_->FollowRig(rig);
+        const int other = 3 - rig;
+        for (const auto& c : cases) {
+            SCOPED_TRACE("rig " + std::to_string(rig) + ": " + c.expectedCall);
+            fake_.Reset(0);
+            fake_.SetRigState(rig, 7074000, 7076000, PM_VFOBA, PM_SPLITON, 0x20);
+            fake_.SetRigState(other, 3573000, 3575000, PM_VFOAA, PM_SPLITOFF, 0x40);
+            EXPECT_EQ(c.operation(*link_->Rig()), c.expectedResult);
+            if (rig == 1)
+                EXPECT_THAT(Calls(fake_), ElementsAre("9 get Rig1", c.expectedCall));
+            else
+                EXPECT_THAT(Calls(fake_),
+                            ElementsAre("10 get Rig2", std::string("rig 2: ") + c.expectedCall));
+        }
     }
 
     fake_.Reset(0);
@@ -191,12 +199,12 @@ TEST_F(OmniRigComTest, FailingResultsRaiseWithCodeAndText) {
         std::function<void(TOmniRigX&)> operation;
         const char* expected;
     } cases[] = {
-        {9, [](TOmniRigX& link) { link.Rig1(); }, "Reading Rig1 failed: 0x80004005"},
-        {16, [](TOmniRigX& link) { link.Rig1()->FreqA(); }, "Reading FreqA failed: 0x80004005"},
-        {25, [](TOmniRigX& link) { link.Rig1()->SetVfo(PM_VFOA); }, "Setting Vfo failed: 0x80004005"},
+        {9, [](TOmniRigX& link) { link.Rig(); }, "Reading Rig1 failed: 0x80004005"},
+        {16, [](TOmniRigX& link) { link.Rig()->FreqA(); }, "Reading FreqA failed: 0x80004005"},
+        {25, [](TOmniRigX& link) { link.Rig()->SetVfo(PM_VFOA); }, "Setting Vfo failed: 0x80004005"},
         {40,
          [](TOmniRigX& link) {
-             link.Rig1()->SendCustomCommand(RigVariant::ByteArray("EX048;"), 9, RigVariant::ByteArray(";"));
+             link.Rig()->SendCustomCommand(RigVariant::ByteArray("EX048;"), 9, RigVariant::ByteArray(";"));
          },
          "Sending a custom command failed: 0x80004005"},
         {12, [](TOmniRigX& link) { link.DefaultInterface()->SetDialogVisible(true); },
@@ -231,7 +239,7 @@ TEST_F(OmniRigComTest, CustomCommandRoundTripKeepsEveryByte) {
         link.Connect();
 
         const std::string command = reply.empty() ? "" : "EX048;";
-        link.Rig1()->SendCustomCommand(RigVariant::ByteArray(command), 9, RigVariant::ByteArray(";"));
+        link.Rig()->SendCustomCommand(RigVariant::ByteArray(command), 9, RigVariant::ByteArray(";"));
         EXPECT_EQ(ZeroBasedBytes(fake_.LastCommand()), command);
         EXPECT_EQ(fake_.LastReplyLength(), 9);
         EXPECT_EQ(ZeroBasedBytes(fake_.LastReplyEnd()), ";");
@@ -275,7 +283,7 @@ TEST_F(OmniRigComTest, AThrowingHandlerFailsTheEventAndTheLinkGoesOn) {
     int statusChanges = 0;
     link_->OnStatusChange = [&](TOmniRigX& link, std::int32_t) {
         ++statusChanges;
-        link.Rig1()->FreqA(); // fails while the fake is told to
+        link.Rig()->FreqA(); // fails while the fake is told to
     };
     link_->Connect();
     fake_.FailSlot(16, E_FAIL);
@@ -286,7 +294,7 @@ TEST_F(OmniRigComTest, AThrowingHandlerFailsTheEventAndTheLinkGoesOn) {
     fake_.FailSlot(16, S_OK);
     EXPECT_EQ(Raise(DISPID_StatusChange, Args(Arg::Int(1))), S_OK);
     EXPECT_EQ(statusChanges, 2);
-    EXPECT_EQ(link_->Rig1()->FreqA(), 14074000);
+    EXPECT_EQ(link_->Rig()->FreqA(), 14074000);
 }
 
 TEST_F(OmniRigComTest, DetachUnsubscribesAndADetachedSinkDispatchesNothing) {
@@ -319,7 +327,7 @@ TEST_F(OmniRigComTest, AServerWithoutEventsStillServes) {
     fake_.Reset(FakeOmniRigControl::NoEventConnectionPoint);
     link_->Connect();
     EXPECT_EQ(fake_.SinkCount(), 0);
-    EXPECT_EQ(link_->Rig1()->Split(), PM_SPLITOFF);
+    EXPECT_EQ(link_->Rig()->Split(), PM_SPLITOFF);
 }
 
 } // namespace

@@ -86,7 +86,7 @@ TEST_F(OmniRigServerTest, ConnectStartsTheServerOnDemandOrTakesTheRunningOne) {
         }
         TOmniRigX link(std::make_shared<OmniRigComProvider>());
         link.Connect();
-        EXPECT_EQ(link.Rig1()->FreqA(), running ? 7074000 : 14074000);
+        EXPECT_EQ(link.Rig()->FreqA(), running ? 7074000 : 14074000);
         EXPECT_EQ(Ask("sinks"), "1");
         link.Detach();
         EXPECT_EQ(Ask("sinks"), "0");
@@ -98,12 +98,12 @@ TEST_F(OmniRigServerTest, ChangesAtTheRadioArriveAsEventsThroughTheMessageLoop) 
     ASSERT_EQ(Ask("dial B 14080500"), "ok");
     ASSERT_TRUE(PumpUntil([this] { return !paramsChanges_.empty(); }));
     EXPECT_EQ(paramsChanges_.front(), 1);
-    EXPECT_EQ(link_.Rig1()->FreqB(), 14080500);
+    EXPECT_EQ(link_.Rig()->FreqB(), 14080500);
 
     ASSERT_EQ(Ask("split on"), "ok");
     ASSERT_TRUE(PumpUntil([this] { return paramsChanges_.size() >= 2; }));
-    EXPECT_EQ(link_.Rig1()->Vfo(), PM_VFOAB);
-    EXPECT_EQ(link_.Rig1()->Split(), PM_SPLITON);
+    EXPECT_EQ(link_.Rig()->Vfo(), PM_VFOAB);
+    EXPECT_EQ(link_.Rig()->Split(), PM_SPLITON);
 
     ASSERT_EQ(Ask("status"), "ok");
     ASSERT_TRUE(PumpUntil([this] { return !statusChanges_.empty(); }));
@@ -118,18 +118,39 @@ TEST_F(OmniRigServerTest, WritesArriveInTheOrderTheCommandsMakeThem) {
                 ElementsAre("Vfo 4096", "Mode 8388608", "FreqB 14075000", "Vfo 2048", "Split 32768"));
     // Each write is passed to the radio; its effect comes back as an event.
     ASSERT_TRUE(PumpUntil([this] { return !paramsChanges_.empty(); }));
-    EXPECT_EQ(link_.Rig1()->Vfo(), PM_VFOAB);
+    EXPECT_EQ(link_.Rig()->Vfo(), PM_VFOAB);
 
     ASSERT_EQ(Ask("clear"), "ok");
     link_.DefaultInterface()->SetDialogVisible(true);
     EXPECT_THAT(test::FakeOmniRigWrites(), ElementsAre("DialogVisible -1"));
 }
 
+TEST_F(OmniRigServerTest, OnlyTheFollowedRigIsReadAndWritten) {
+    link_.Connect();
+    ASSERT_EQ(Ask("rig 2 dial A 7074000"), "ok");
+    ASSERT_TRUE(PumpUntil([this] { return !paramsChanges_.empty(); }));
+    EXPECT_EQ(paramsChanges_.front(), 2);
+    for (const int rig : {1, 2}) {
+        SCOPED_TRACE("following rig " + std::to_string(rig));
+        link_.FollowRig(rig);
+        ASSERT_EQ(Ask("clear"), "ok");
+        ASSERT_EQ(Ask("rig 2 clear"), "ok");
+        const std::int32_t freqA = rig == 1 ? 14074000 : 7074000;
+        EXPECT_EQ(link_.Rig()->FreqA(), freqA);
+        RigSettings settings;
+        TuneStep(link_, settings, 1000);
+        EXPECT_THAT(test::FakeOmniRigWrites(rig),
+                    ElementsAre("Vfo 4096", "Mode 8388608", "FreqB " + std::to_string(freqA + 1000),
+                                "Vfo 2048", "Split 32768"));
+        EXPECT_THAT(test::FakeOmniRigWrites(3 - rig), ::testing::IsEmpty());
+    }
+}
+
 TEST_F(OmniRigServerTest, CustomCommandsAndRepliesCrossAsByteArrays) {
     link_.Connect();
     ASSERT_EQ(Ask("power 50"), "ok");
     const auto send = [this](const std::string& command) {
-        link_.Rig1()->SendCustomCommand(RigVariant::ByteArray(command), 9, RigVariant::ByteArray(";"));
+        link_.Rig()->SendCustomCommand(RigVariant::ByteArray(command), 9, RigVariant::ByteArray(";"));
     };
     send("EX048;");
     send("EX048080;");

@@ -129,6 +129,12 @@ std::string YaesuRadio::HandleCat(std::string_view command) {
             return "";
         }
     }
+    // Radio information 6 (VFO B transmits) and 7 (VFO A receives): the FT-991A's answers that flrig 1.4.7
+    // reads for split, which it reports when the two digits agree (measured).
+    if (name == "RI" && args == "6")
+        return txVfo_ == Vfo::B ? "RI61;" : "RI60;";
+    if (name == "RI" && args == "7")
+        return rxVfo_ == Vfo::A ? "RI71;" : "RI70;";
     if (name == "IF" && args.empty())
         return InformationReply();
     if (name == "EX" && args.size() >= 3) {

@@ -1,15 +1,21 @@
+#include "app/ProgramPath.h"
 #include "app/Unit1.h"
 #include "rig/ParamCodes.h"
+#include "settings/SettingsLocation.h"
 #include "tests/ui/mainwindow/PanelTestSupport.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QWindow>
 #include <gmock/gmock.h>
@@ -156,7 +162,12 @@ TEST_F(MainWindowTest, IsABorderlessBlackStripInsideAThinFrame) {
               qGray(image.pixel(image.width() / 2, image.height() - 1)));
     EXPECT_EQ(image.pixelColor(TForm1::FrameWidth + 150, TForm1::FrameWidth + 27), Black); // bare background
 
-    const auto items = Menu().actions();
+    // "Follow Rig 2" shows only for a server with a second rig.
+    EXPECT_FALSE(MenuItem("FollowRig2").isVisible());
+    QList<QAction*> items;
+    for (QAction* item : Menu().actions())
+        if (item->isVisible())
+            items.push_back(item);
     ASSERT_EQ(items.size(), 4);
     EXPECT_EQ(items[0]->text(), "Always on top");
     EXPECT_EQ(items[1]->text(), "OmniRig settings");
@@ -205,6 +216,55 @@ TEST_F(MainWindowTest, StoredPlacementIsAppliedAndWrittenBackOnExit) {
     EXPECT_EQ(settingsFile.Value("Position", "Top"), "320");
     EXPECT_EQ(settingsFile.Value("Position", "OnTop"), "0");
     EXPECT_EQ(settingsFile.Value("PowerCMD", "GetHeader"), "EX048");
+}
+
+// A user's name puts letters of any script into the folder of a portable copy or into XDG_CONFIG_HOME. The
+// settings file lies there, takes a change made in the settings dialog and loads back the same.
+TEST_F(MainWindowTest, KeepsItsSettingsInAFolderNamedInSeveralScripts) {
+    for (const bool portable : {true, false}) {
+        SCOPED_TRACE(portable ? "portable copy" : "XDG_CONFIG_HOME");
+        QTemporaryDir temporary;
+        const QString folder = temporary.filePath(QStringLiteral("Jiří Müller 山田"));
+        ASSERT_TRUE(QDir().mkpath(folder + "/program"));
+        const QString program = folder + "/program/tarvex";
+        const QString settings =
+            portable ? folder + "/program/RuzUzivezi.ini" : folder + "/tarvex/RuzUzivezi.ini";
+        SettingsEnvironment environment;
+        environment.variable = [&](const char* name) -> std::optional<std::string> {
+            if (std::string_view(name) == "XDG_CONFIG_HOME")
+                return FileSystemPath(folder).string();
+            return std::nullopt;
+        };
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(settings).path()));
+        {
+            QFile file(settings);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("[Split]\nInverted=1\n[Position]\nLeft=120\nTop=340\n[Operator]\nCall=OK1ABC\n");
+        }
+
+        for (const bool change : {true, false}) {
+            SCOPED_TRACE(change ? "first run: split inversion turned off in the settings dialog"
+                                : "second run");
+            form = std::make_unique<TForm1>(TForm1Dependencies{
+                SettingsFilePath(FileSystemPath(program), environment), InMemoryServer(server)});
+            form->show();
+            EXPECT_EQ(form->pos(), QPoint(120, 340));
+            MenuItem("Settings1").trigger();
+            auto& dialog = Get<QWidget>("Form2");
+            auto& normal = Find<QRadioButton>(dialog, "RadioButton1");
+            EXPECT_EQ(normal.isChecked(), !change);
+            if (change) {
+                QTest::mouseClick(&normal, Qt::LeftButton);
+                QTest::mouseClick(&Find<QPushButton>(dialog, "Button1"), Qt::LeftButton); // Ok
+            }
+            Finish();
+            QFile file(settings);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QByteArray saved = file.readAll();
+            EXPECT_TRUE(saved.contains("Inverted=0")) << saved.toStdString();
+            EXPECT_TRUE(saved.contains("Call=OK1ABC")) << saved.toStdString();
+        }
+    }
 }
 
 TEST_F(MainWindowTest, WithoutAServerItSaysSoQuitsAndStillWritesTheSettings) {

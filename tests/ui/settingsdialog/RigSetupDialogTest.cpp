@@ -162,6 +162,41 @@ TEST_F(RigSetupDialogTest, UsingARunningRigctldKeepsTheRadioForLater) {
     EXPECT_EQ(applied[0], expected);
 }
 
+// flrig is a running server like rigctld: host and port; a port left at one server's default follows the
+// choice, one of the operator's own stays.
+TEST_F(RigSetupDialogTest, UsingARunningFlrigTakesHostAndPortAndItsDefaultPort) {
+    Open(OwnRadio());
+    auto* port = Get<QSpinBox>("Port");
+    Pick("RunningFlrig");
+    EXPECT_EQ(Get<QRadioButton>("RunningFlrig")->text(), "Use a running flrig");
+    EXPECT_TRUE(Get<QLineEdit>("Host")->isEnabled());
+    EXPECT_FALSE(Get<QListWidget>("Models")->isEnabled());
+    EXPECT_EQ(port->value(), 4540);
+    port->setValue(4532);
+    Pick("RunningRigctld");
+    Pick("RunningFlrig");
+    EXPECT_EQ(port->value(), 12345);
+    Pick("RunningRigctld");
+    EXPECT_EQ(port->value(), 4532);
+    Pick("RunningFlrig");
+    Get<QLineEdit>("Host")->clear();
+    EXPECT_EQ(Get<QLabel>("HostProblem")->text(), "Enter the host that flrig runs on.");
+    EXPECT_FALSE(Ok()->isEnabled());
+    QTest::keyClicks(Get<QLineEdit>("Host"), "shack-pi");
+    QTest::mouseClick(Ok(), Qt::LeftButton);
+
+    RigLinkSettings expected = OwnRadio();
+    expected.Server = "flrig";
+    expected.Model = 0;
+    expected.Port = 12345;
+    ASSERT_EQ(applied.size(), 1U);
+    EXPECT_EQ(applied[0], expected);
+
+    Open(expected);
+    EXPECT_EQ(dialog->windowTitle(), "flrig settings");
+    EXPECT_TRUE(Get<QRadioButton>("RunningFlrig")->isChecked());
+}
+
 TEST_F(RigSetupDialogTest, CancelAndEscapeChangeNothing) {
     Open(OwnRadio());
     Get<QComboBox>("Device")->setEditText("/dev/ttyUSB3");
@@ -189,6 +224,10 @@ TEST_F(RigSetupDialogTest, TestReportsTheFrequencyOrTheExactFailure) {
     Get<QSpinBox>("Port")->setValue(freePort);
     EXPECT_EQ(TestResultAfterClick(), "The test failed: rig_open: error = 127.0.0.1:" +
                                           std::to_string(freePort) + " Connection refused");
+
+    Pick("RunningFlrig");
+    Get<QSpinBox>("Port")->setValue(freePort);
+    EXPECT_EQ(TestResultAfterClick(), "The test failed: Connection refused");
 
     Pick("OwnRigctld");
     Get<QComboBox>("Device")->setEditText("/dev/tarvex-no-such-port");

@@ -56,11 +56,13 @@ TEST(ReadoutTextTest, FormatSplitOffset) {
     }
 }
 
-TEST(ReadoutTextTest, OnlyRigOneParameterChangesRefresh) {
-    for (const std::int32_t rig : {1, 2, 0, -1}) {
-        SCOPED_TRACE(rig);
-        EXPECT_TRUE(RefreshesOnStatusChange(rig));
-        EXPECT_EQ(RefreshesOnParamsChange(rig), rig == 1);
+TEST(ReadoutTextTest, OnlyTheFollowedRigsParameterChangesRefresh) {
+    for (const std::int32_t followed : {1, 2}) {
+        for (const std::int32_t rig : {1, 2, 0, -1}) {
+            SCOPED_TRACE(std::to_string(rig) + " of a panel following " + std::to_string(followed));
+            EXPECT_TRUE(RefreshesOnStatusChange(rig));
+            EXPECT_EQ(RefreshesOnParamsChange(rig, followed), rig == followed);
+        }
     }
 }
 

@@ -38,9 +38,9 @@ public:
 class TxPowerTest : public ::testing::Test {
 protected:
     TxPowerTest() {
-        link.OnCustomReply = [this](TOmniRigX&, std::int32_t rigNumber, const RigVariant& command,
+        link.OnCustomReply = [this](TOmniRigX& sender, std::int32_t rigNumber, const RigVariant& command,
                                     const RigVariant& reply) {
-            power.RigCustomReply(rigNumber, command, reply);
+            power.RigCustomReply(rigNumber, sender.FollowedRig(), command, reply);
         };
         link.Connect();
     }

@@ -13,6 +13,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+std::string Utf8(const fs::path& path) {
+    const std::u8string text = path.u8string();
+    return {text.begin(), text.end()};
+}
+
 class SettingsStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -75,6 +80,18 @@ TEST_F(SettingsStoreTest, NoFileGivesTheDefaults) {
     EXPECT_EQ(settings, RigSettings{});
     EXPECT_EQ(placement, WindowPlacement{});
     EXPECT_EQ(rigLink, RigLinkSettings{});
+}
+
+// Each network server has its own default port; a file that names no server keeps rigctld's.
+TEST_F(SettingsStoreTest, AServerWithoutAPortListensOnItsOwnDefault) {
+    for (const auto& [section, port] : {std::pair{"[RigLink]\nServer=flrig\n", 12345},
+                                        {"[RigLink]\nServer=flrig\nPort=23456\n", 23456},
+                                        {"[RigLink]\nServer=rigctld\n", 4532},
+                                        {"[RigLink]\nHost=shack-pi\n", 4532}}) {
+        WriteFile(section);
+        Load();
+        EXPECT_EQ(rigLink.Port, port) << section;
+    }
 }
 
 TEST_F(SettingsStoreTest, FirstSaveWritesEveryKeyInItsSection) {
@@ -314,12 +331,66 @@ TEST_F(SettingsStoreTest, FailedSaveLeavesTheOldFileWhole) {
             SettingsStore(file).SaveSettings(RigSettings{}, WindowPlacement{}, RigLinkSettings{});
             ADD_FAILURE() << "no error raised";
         } catch (const SettingsWriteError& error) {
-            EXPECT_EQ(error.what(), "Unable to write to " + file.string());
+            EXPECT_EQ(error.what(), "Unable to write to " + Utf8(file));
         }
         if (fs::is_regular_file(file))
             EXPECT_EQ(ReadFile(), old);
         else
             EXPECT_TRUE(fs::exists(file / "inside"));
+    }
+}
+
+TEST_F(SettingsStoreTest, TheFollowedRigIsOneUnlessTwoIsChosenAndAppearsOnceChosen) {
+    const struct {
+        const char* file;
+        std::int32_t loaded;
+    } loads[] = {{"", 1}, {"Rig=2\n", 2}, {"Rig=1\n", 1}, {"Rig=3\n", 1}, {"Rig=two\n", 1}};
+    for (const auto& load : loads) {
+        SCOPED_TRACE(load.file);
+        WriteFile(std::string("[RigLink]\n") + load.file);
+        Load();
+        EXPECT_EQ(rigLink.Rig, load.loaded);
+    }
+
+    const struct {
+        const char* file;
+        std::int32_t saved;
+        const char* expected; // the key as written, or nothing
+    } saves[] = {{"", 1, nullptr}, {"", 2, "2"}, {"Rig=2\n", 1, "1"}};
+    for (const auto& save : saves) {
+        SCOPED_TRACE(std::string(save.file) + " saved with " + std::to_string(save.saved));
+        WriteFile(std::string("[RigLink]\n") + save.file);
+        RigLinkSettings link;
+        link.Rig = save.saved;
+        SettingsStore(file).SaveSettings(RigSettings{}, WindowPlacement{}, link);
+        const std::string text = ReadText();
+        if (save.expected)
+            EXPECT_NE(text.find(std::string("Rig=") + save.expected + "\n"), std::string::npos) << text;
+        else
+            EXPECT_EQ(text.find("Rig="), std::string::npos) << text;
+    }
+}
+
+// A user's name puts letters of any script into the program's or the configuration's folder.
+TEST_F(SettingsStoreTest, AFolderNamedInSeveralScriptsHoldsTheFileAndIsNamedInErrors) {
+    const std::string name = "Jiří Müller 山田";
+    file = directory / fs::path(std::u8string(name.begin(), name.end())) / "RuzUzivezi.ini";
+    RigSettings saved;
+    saved.SetHeader = "PC";
+    SettingsStore(file).SaveSettings(saved, WindowPlacement{12, 34, true}, RigLinkSettings{});
+    ASSERT_TRUE(fs::is_regular_file(file));
+    Load();
+    EXPECT_EQ(settings.SetHeader, "PC");
+    EXPECT_EQ(placement.Left, 12);
+
+    fs::remove(file);
+    fs::create_directories(file / "inside");
+    try {
+        SettingsStore(file).SaveSettings(saved, WindowPlacement{}, RigLinkSettings{});
+        ADD_FAILURE() << "no error raised";
+    } catch (const SettingsWriteError& error) {
+        EXPECT_EQ(error.what(), "Unable to write to " + Utf8(file));
+        EXPECT_NE(std::string(error.what()).find(name), std::string::npos) << error.what();
     }
 }
 

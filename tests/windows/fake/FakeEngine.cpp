@@ -2,9 +2,8 @@
 // go out through.
 
 #include "tests/windows/fake/FakeServer.h"
+#include "tests/windows/fakecom/ReferenceCount.h"
 
-#include <algorithm>
-#include <atomic>
 #include <ocidl.h>
 #include <olectl.h>
 
@@ -24,64 +23,6 @@ struct EngineInterface {
     FakeEngine* engine;
 };
 
-// Subscribers are kept in the server state, so events reach them whichever engine they subscribed through.
-class FakeConnectionPoint final : public IConnectionPoint {
-public:
-    explicit FakeConnectionPoint(IConnectionPointContainer& container) : container_(container) {}
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IConnectionPoint)) {
-            AddRef();
-            *object = static_cast<IConnectionPoint*>(this);
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    // Lives inside its engine.
-    ULONG STDMETHODCALLTYPE AddRef() override { return container_.AddRef(); }
-    ULONG STDMETHODCALLTYPE Release() override { return container_.Release(); }
-
-    HRESULT STDMETHODCALLTYPE GetConnectionInterface(IID* iid) override {
-        *iid = EventInterfaceId();
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetConnectionPointContainer(IConnectionPointContainer** container) override {
-        container_.AddRef();
-        *container = &container_;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE Advise(IUnknown* sink, DWORD* cookie) override {
-        if (State().options & FakeOmniRigControl::RefuseSubscriptions)
-            return CONNECT_E_ADVISELIMIT;
-        // Like a real event source, insist that the sink speaks the event interface.
-        IDispatch* events = nullptr;
-        if (!sink || FAILED(sink->QueryInterface(EventInterfaceId(), reinterpret_cast<void**>(&events))))
-            return CONNECT_E_CANNOTCONNECT;
-        ServerState& state = State();
-        *cookie = state.nextCookie++;
-        state.sinks.emplace_back(*cookie, events);
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE Unadvise(DWORD cookie) override {
-        ServerState& state = State();
-        const auto sink = std::find_if(state.sinks.begin(), state.sinks.end(),
-                                       [cookie](const auto& entry) { return entry.first == cookie; });
-        if (sink == state.sinks.end())
-            return CONNECT_E_NOCONNECTION;
-        if (state.options & FakeOmniRigControl::KeepSinksOnUnadvise)
-            return S_OK;
-        IDispatch* events = sink->second;
-        state.sinks.erase(sink);
-        events->Release();
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE EnumConnections(IEnumConnections**) override { return E_NOTIMPL; }
-
-private:
-    IConnectionPointContainer& container_;
-};
-
 class FakeEngine final : public IConnectionPointContainer {
 public:
     FakeEngine();
@@ -98,32 +39,22 @@ public:
         AddRef();
         return S_OK;
     }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const ULONG left = --references_;
-        if (left == 0)
-            delete this;
-        return left;
-    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return references_.Add(); }
+    ULONG STDMETHODCALLTYPE Release() override { return references_.Release(this); }
 
     HRESULT STDMETHODCALLTYPE EnumConnectionPoints(IEnumConnectionPoints**) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE FindConnectionPoint(REFIID iid, IConnectionPoint** point) override {
-        if ((State().options & FakeOmniRigControl::NoEventConnectionPoint) ||
-            !IsEqualIID(iid, EventInterfaceId())) {
+        if (State().options & FakeOmniRigControl::NoEventConnectionPoint) {
             *point = nullptr;
             return CONNECT_E_NOCONNECTION;
         }
-        connectionPoint_.AddRef();
-        *point = &connectionPoint_;
-        return S_OK;
+        return connectionPoint_.Find(iid, point);
     }
 
 private:
-    ~FakeEngine() = default;
-
-    std::atomic<ULONG> references_{1};
+    ReferenceCount references_;
     EngineInterface engineInterface_;
-    FakeConnectionPoint connectionPoint_{*this};
+    EventConnectionPoint connectionPoint_{*this, State().sinks};
 };
 
 HRESULT STDMETHODCALLTYPE EngineQueryInterface(EngineInterface* self, REFIID iid, void** object) {
@@ -136,9 +67,10 @@ ULONG STDMETHODCALLTYPE EngineRelease(EngineInterface* self) {
     return self->engine->Release();
 }
 
-HRESULT STDMETHODCALLTYPE GetRig1(EngineInterface*, IUnknown** rig) {
-    const HRESULT result = Arrive(9, "9 get Rig1");
-    *rig = SUCCEEDED(result) ? CreateRig() : nullptr;
+template <int Number> HRESULT STDMETHODCALLTYPE GetRig(EngineInterface*, IUnknown** rig) {
+    constexpr int slot = 8 + Number;
+    const HRESULT result = Arrive(slot, std::to_string(slot) + " get Rig" + std::to_string(Number));
+    *rig = SUCCEEDED(result) ? CreateRig(Number) : nullptr;
     return result;
 }
 
@@ -152,7 +84,8 @@ std::array<Slot, EngineSlotCount> MakeEngineTable() {
     table[1] = AsSlot(&EngineAddRef);
     table[2] = AsSlot(&EngineRelease);
     FillDispatchSlots(table.data());
-    table[9] = AsSlot(&GetRig1);
+    table[9] = AsSlot(&GetRig<1>);
+    table[10] = AsSlot(&GetRig<2>);
     table[12] = AsSlot(&PutDialogVisible);
     return table;
 }

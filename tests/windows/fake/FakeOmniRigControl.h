@@ -19,12 +19,13 @@ public:
     // Back to a fresh server: no calls, no sinks, no running object, default rig state, no failures.
     virtual void Reset(unsigned options) = 0;
 
-    // Calls in arrival order, e.g. "17 put FreqA 14074000", "9 get Rig1", "23 unused".
+    // Calls in arrival order, e.g. "17 put FreqA 14074000", "9 get Rig1", "23 unused"; those on Rig2's object
+    // begin with "rig 2: ".
     virtual int CallCount() = 0;
     virtual const char* Call(int index) = 0;
     // From now on the member in this slot answers with the result, after recording the call.
     virtual void FailSlot(int slot, HRESULT result) = 0;
-    virtual void SetRigState(LONG freqA, LONG freqB, LONG vfo, LONG split, LONG mode) = 0;
+    virtual void SetRigState(int rig, LONG freqA, LONG freqB, LONG vfo, LONG split, LONG mode) = 0;
 
     // Engines made through the class factory (not the one put in the running object table).
     virtual int InstancesCreated() = 0;

@@ -1,8 +1,7 @@
 // The fake's rig object: the rig interface as a raw virtual table, laid out from the interface table.
 
 #include "tests/windows/fake/FakeServer.h"
-
-#include <atomic>
+#include "tests/windows/fakecom/ReferenceCount.h"
 
 namespace tarvex::test::fake {
 
@@ -12,13 +11,18 @@ constexpr std::size_t RigSlotCount = 44; // IDispatch's 7 and the rig's own 37
 
 struct FakeRig {
     const Slot* table;
-    std::atomic<ULONG> references{1};
+    int number;
+    ReferenceCount references;
+
+    RigState& State() const { return fake::State().rigs.at(static_cast<std::size_t>(number - 1)); }
+    // The call as recorded: Rig2's are marked.
+    std::string Call(const std::string& call) const { return number == 1 ? call : "rig 2: " + call; }
 };
 
 HRESULT STDMETHODCALLTYPE RigQueryInterface(FakeRig* self, REFIID iid, void** object) {
     if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) ||
         IsEqualIID(iid, RigInterfaceId())) {
-        ++self->references;
+        self->references.Add();
         *object = self;
         return S_OK;
     }
@@ -27,14 +31,11 @@ HRESULT STDMETHODCALLTYPE RigQueryInterface(FakeRig* self, REFIID iid, void** ob
 }
 
 ULONG STDMETHODCALLTYPE RigAddRef(FakeRig* self) {
-    return ++self->references;
+    return self->references.Add();
 }
 
 ULONG STDMETHODCALLTYPE RigRelease(FakeRig* self) {
-    const ULONG left = --self->references;
-    if (left == 0)
-        delete self;
-    return left;
+    return self->references.Release(self);
 }
 
 // The integer properties: get in `slot`, put in `slot + 1`.
@@ -52,26 +53,28 @@ constexpr std::array<Property, 5> Properties{{
     {34, "Mode", &RigState::mode},
 }};
 
-template <std::size_t Index> HRESULT STDMETHODCALLTYPE GetProperty(FakeRig*, LONG* value) {
+template <std::size_t Index> HRESULT STDMETHODCALLTYPE GetProperty(FakeRig* self, LONG* value) {
     const Property& property = Properties[Index];
-    const HRESULT result = Arrive(property.slot, std::to_string(property.slot) + " get " + property.name);
+    const HRESULT result =
+        Arrive(property.slot, self->Call(std::to_string(property.slot) + " get " + property.name));
     if (SUCCEEDED(result))
-        *value = State().rig.*property.field;
+        *value = self->State().*property.field;
     return result;
 }
 
-template <std::size_t Index> HRESULT STDMETHODCALLTYPE PutProperty(FakeRig*, LONG value) {
+template <std::size_t Index> HRESULT STDMETHODCALLTYPE PutProperty(FakeRig* self, LONG value) {
     const Property& property = Properties[Index];
     const int slot = property.slot + 1;
-    const HRESULT result =
-        Arrive(slot, std::to_string(slot) + " put " + property.name + " " + std::to_string(value));
+    const HRESULT result = Arrive(
+        slot, self->Call(std::to_string(slot) + " put " + property.name + " " + std::to_string(value)));
     if (SUCCEEDED(result))
-        State().rig.*property.field = value;
+        self->State().*property.field = value;
     return result;
 }
 
-HRESULT STDMETHODCALLTYPE SendCustomCommand(FakeRig*, VARIANT command, LONG replyLength, VARIANT replyEnd) {
-    const HRESULT result = Arrive(40, "40 SendCustomCommand " + std::to_string(replyLength));
+HRESULT STDMETHODCALLTYPE SendCustomCommand(FakeRig* self, VARIANT command, LONG replyLength,
+                                            VARIANT replyEnd) {
+    const HRESULT result = Arrive(40, self->Call("40 SendCustomCommand " + std::to_string(replyLength)));
     if (FAILED(result))
         return result;
     ServerState& state = State();
@@ -102,9 +105,9 @@ std::array<Slot, RigSlotCount> MakeRigTable() {
 
 } // namespace
 
-IUnknown* CreateRig() {
+IUnknown* CreateRig(int number) {
     static const auto table = MakeRigTable();
-    return reinterpret_cast<IUnknown*>(new FakeRig{table.data()});
+    return reinterpret_cast<IUnknown*>(new FakeRig{table.data(), number, {}});
 }
 
 } // namespace tarvex::test::fake

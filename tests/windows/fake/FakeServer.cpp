@@ -2,7 +2,9 @@
 
 #include "tests/windows/fake/FakeServer.h"
 
-#include <atomic>
+#include "tests/windows/fakecom/ClassFactory.h"
+#include "tests/windows/fakecom/Registry.h"
+
 #include <oleauto.h>
 
 // COM objects are destroyed by their own Release, never through a base pointer.
@@ -21,10 +23,6 @@ const IID& EngineInterfaceId() {
 }
 const IID& RigInterfaceId() {
     static const IID id{0xD30A7E51, 0x5862, 0x45B7, {0xBF, 0xFA, 0x64, 0x15, 0x91, 0x7D, 0xA0, 0xCF}};
-    return id;
-}
-const IID& EventInterfaceId() {
-    static const IID id{0x2219175F, 0xE561, 0x47E7, {0xAD, 0x17, 0x73, 0xC4, 0xD8, 0x89, 0x1A, 0xA1}};
     return id;
 }
 
@@ -50,37 +48,13 @@ HRESULT STDMETHODCALLTYPE NotLateBound(void*) {
     return E_NOTIMPL;
 }
 
-class ClassFactory final : public IClassFactory {
-public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IClassFactory)) {
-            *object = static_cast<IClassFactory*>(this);
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    // One static instance for the life of the DLL.
-    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
-
-    HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** object) override {
-        *object = nullptr;
-        if (outer)
-            return CLASS_E_NOAGGREGATION;
-        IUnknown* engine = CreateEngine();
-        ++State().instancesCreated;
-        const HRESULT result = engine->QueryInterface(iid, object);
-        engine->Release();
-        return result;
-    }
-    HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
-};
-
-void ReleaseSinks(ServerState& state) {
-    for (const auto& [cookie, sink] : state.sinks)
-        sink->Release();
-    state.sinks.clear();
+// Every client gets an engine of its own; the tests count them.
+HRESULT CreateCountedEngine(REFIID iid, void** object) {
+    IUnknown* engine = CreateEngine();
+    ++State().instancesCreated;
+    const HRESULT result = engine->QueryInterface(iid, object);
+    engine->Release();
+    return result;
 }
 
 class Control final : public FakeOmniRigControl {
@@ -89,13 +63,15 @@ public:
         ServerState& state = State();
         if (state.runningRegistration != 0)
             RevokeActiveObject(state.runningRegistration, nullptr);
-        ReleaseSinks(state);
+        state.sinks.Clear();
+        state.sinks.refuseSubscriptions = options & RefuseSubscriptions;
+        state.sinks.keepOnUnadvise = options & KeepSinksOnUnadvise;
         VariantClear(&state.lastCommand);
         VariantClear(&state.lastReplyEnd);
         state.options = options;
         state.calls.clear();
         state.failures.clear();
-        state.rig = RigState{};
+        state.rigs = {};
         state.instancesCreated = 0;
         state.runningRegistration = 0;
         state.lastReplyLength = 0;
@@ -104,8 +80,8 @@ public:
     int CallCount() override { return static_cast<int>(State().calls.size()); }
     const char* Call(int index) override { return State().calls.at(static_cast<std::size_t>(index)).c_str(); }
     void FailSlot(int slot, HRESULT result) override { State().failures[slot] = result; }
-    void SetRigState(LONG freqA, LONG freqB, LONG vfo, LONG split, LONG mode) override {
-        State().rig = RigState{freqA, freqB, vfo, split, mode};
+    void SetRigState(int rig, LONG freqA, LONG freqB, LONG vfo, LONG split, LONG mode) override {
+        State().rigs.at(static_cast<std::size_t>(rig - 1)) = RigState{freqA, freqB, vfo, split, mode};
     }
 
     int InstancesCreated() override { return State().instancesCreated; }
@@ -121,51 +97,15 @@ public:
     LONG LastReplyLength() override { return State().lastReplyLength; }
     const VARIANT& LastReplyEnd() override { return State().lastReplyEnd; }
 
-    int SinkCount() override { return static_cast<int>(State().sinks.size()); }
+    int SinkCount() override { return static_cast<int>(State().sinks.Count()); }
     HRESULT RaiseEvent(DISPID dispId, DISPPARAMS& params, EXCEPINFO& exception) override {
-        // A handler may unsubscribe while it runs; call the sinks subscribed when the event started.
-        std::vector<IDispatch*> sinks;
-        for (const auto& [cookie, sink] : State().sinks) {
-            sink->AddRef();
-            sinks.push_back(sink);
-        }
-        HRESULT firstFailure = S_OK;
-        exception = EXCEPINFO{};
-        for (IDispatch* sink : sinks) {
-            EXCEPINFO info{};
-            UINT argumentError = 0;
-            const HRESULT result =
-                sink->Invoke(dispId, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, &info, &argumentError);
-            if (FAILED(result) && SUCCEEDED(firstFailure)) {
-                firstFailure = result;
-                exception = info;
-            } else {
-                SysFreeString(info.bstrSource);
-                SysFreeString(info.bstrDescription);
-                SysFreeString(info.bstrHelpFile);
-            }
-            sink->Release();
-        }
-        return firstFailure;
+        return State().sinks.Raise(dispId, params, &exception);
     }
 };
 
-ClassFactory factory;
+// One of each for the life of the DLL.
+ClassFactory factory(&CreateCountedEngine);
 Control control;
-
-std::wstring ModulePath() {
-    HMODULE module = nullptr;
-    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCWSTR>(&ModulePath), &module);
-    std::wstring path(MAX_PATH, L'\0');
-    path.resize(GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size())));
-    return path;
-}
-
-LSTATUS SetText(HKEY key, const wchar_t* name, const std::wstring& value) {
-    return RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                          static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
-}
 
 } // namespace
 
@@ -200,16 +140,10 @@ HRESULT STDAPICALLTYPE DllCanUnloadNow() {
 
 // Registers this DLL as OmniRig's in-process server, the way regsvr32 would.
 HRESULT STDAPICALLTYPE DllRegisterServer() {
-    HKEY key = nullptr;
-    LSTATUS status =
-        RegCreateKeyExW(HKEY_CLASSES_ROOT, L"CLSID\\{0839E8C6-ED30-4950-8087-966F970F0CAE}\\InprocServer32",
-                        0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr);
-    if (status == ERROR_SUCCESS) {
-        status = fake::SetText(key, nullptr, fake::ModulePath());
-        if (status == ERROR_SUCCESS)
-            status = fake::SetText(key, L"ThreadingModel", L"Apartment");
-        RegCloseKey(key);
-    }
+    const std::wstring key = L"CLSID\\{0839E8C6-ED30-4950-8087-966F970F0CAE}\\InprocServer32";
+    LSTATUS status = fake::SetClassesText(key, nullptr, fake::ThisModuleFile());
+    if (status == ERROR_SUCCESS)
+        status = fake::SetClassesText(key, L"ThreadingModel", L"Apartment");
     return HRESULT_FROM_WIN32(status);
 }
 }

@@ -3,6 +3,7 @@
 // Inside the fake OmniRig server: its one shared state and the pieces its objects are built from.
 
 #include "tests/windows/fake/FakeOmniRigControl.h"
+#include "tests/windows/fakecom/EventSinks.h"
 
 #include <array>
 #include <cstddef>
@@ -33,14 +34,14 @@ struct ServerState {
     unsigned options = 0;
     std::vector<std::string> calls;
     std::map<int, HRESULT> failures;
-    RigState rig;
+    std::array<RigState, 2> rigs; // Rig1, Rig2
     int instancesCreated = 0;
     DWORD runningRegistration = 0;
     VARIANT lastCommand{};
     LONG lastReplyLength = 0;
     VARIANT lastReplyEnd{};
-    DWORD nextCookie = 1;
-    std::vector<std::pair<DWORD, IDispatch*>> sinks;
+    // Kept here, not in an engine, so that events reach them whichever engine they subscribed through.
+    EventSinks sinks;
 };
 
 ServerState& State();
@@ -54,10 +55,9 @@ void FillDispatchSlots(Slot* table);
 // Fills the table with members that record "<slot> unused" and answer E_NOTIMPL.
 template <std::size_t Count> std::array<Slot, Count> UnusedSlots();
 
-IUnknown* CreateEngine(); // one reference, owned by the caller
-IUnknown* CreateRig();    // one reference, owned by the caller
+IUnknown* CreateEngine();        // one reference, owned by the caller
+IUnknown* CreateRig(int number); // Rig1 or Rig2; one reference, owned by the caller
 
-const IID& EventInterfaceId();
 const IID& EngineInterfaceId();
 const IID& RigInterfaceId();
 const CLSID& EngineClassId();

@@ -68,6 +68,14 @@ void Send(INPUT input) {
     Sleep(30);
 }
 
+void ClickOnScreen(int x, int y, bool right) {
+    const LONG absoluteX = MulDiv(x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+    const LONG absoluteY = MulDiv(y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+    Send(MouseInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, absoluteX, absoluteY));
+    Send(MouseInput(right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN));
+    Send(MouseInput(right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP));
+}
+
 } // namespace
 
 PanelImage::PanelImage(int width, int height, std::vector<std::uint32_t> pixels)
@@ -133,6 +141,19 @@ HWND RunningPanel::Panel(std::chrono::milliseconds wait) {
     return panel_;
 }
 
+HWND RunningPanel::WindowTitled(const std::wstring& title, std::chrono::milliseconds wait) {
+    HWND found = nullptr;
+    Eventually(
+        [&] {
+            for (HWND window : VisibleWindows())
+                if (Title(window).compare(0, title.size(), title) == 0)
+                    found = window;
+            return found != nullptr;
+        },
+        wait);
+    return found;
+}
+
 HWND RunningPanel::OtherWindow(std::chrono::milliseconds wait) {
     HWND other = nullptr;
     Eventually(
@@ -183,13 +204,13 @@ PanelImage RunningPanel::Capture() {
 void RunningPanel::Click(int clientX, int clientY, bool right) {
     RECT frame{};
     GetWindowRect(panel_, &frame);
-    const int x = frame.left + FrameWidth + clientX;
-    const int y = frame.top + FrameWidth + clientY;
-    const LONG absoluteX = MulDiv(x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
-    const LONG absoluteY = MulDiv(y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
-    Send(MouseInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, absoluteX, absoluteY));
-    Send(MouseInput(right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN));
-    Send(MouseInput(right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP));
+    ClickOnScreen(frame.left + FrameWidth + clientX, frame.top + FrameWidth + clientY, right);
+}
+
+void RunningPanel::ClickIn(HWND window, int clientX, int clientY) {
+    POINT point{clientX, clientY};
+    ClientToScreen(window, &point);
+    ClickOnScreen(point.x, point.y, false);
 }
 
 void RunningPanel::Keys(const std::vector<WORD>& keys, bool withControl) {

@@ -46,9 +46,13 @@ public:
     HWND Panel(std::chrono::milliseconds wait = std::chrono::seconds(20));
     // Another top-level window of the program (a message box), once it is shown, or nullptr.
     HWND OtherWindow(std::chrono::milliseconds wait = std::chrono::seconds(20));
+    // A top-level window of the program whose title starts so, once it is shown, or nullptr.
+    HWND WindowTitled(const std::wstring& title, std::chrono::milliseconds wait = std::chrono::seconds(20));
 
     PanelImage Capture();
     void Click(int clientX, int clientY, bool right = false);
+    // A left click on another window of the program, in its client coordinates.
+    void ClickIn(HWND window, int clientX, int clientY);
     void Keys(const std::vector<WORD>& keys, bool withControl = false);
 
     // The exit code once the program has ended within the wait.

@@ -1,10 +1,10 @@
 // tarvex.exe as shipped, under Wine with a display, against the out-of-process fake OmniRig: started by the
 // program or already running, read on the screen and driven by the system's mouse and keyboard.
 
+#include "tests/support/Files.h"
 #include "tests/windows/FakeOmniRigProcess.h"
-#include "tests/windows/gui/PanelDriver.h"
+#include "tests/windows/gui/PanelSession.h"
 
-#include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <string>
@@ -18,35 +18,19 @@ using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-constexpr std::uint32_t Lime = 0x00FF00;
-constexpr std::uint32_t Red = 0xFF0000;
-
-// The panel's controls at their design places, in client coordinates.
-constexpr ClientRect ProgressBar1{0, 0, 281, 9};
-constexpr ClientRect Label1{164, 25, 28, 13}; // "SPLIT"
-constexpr ClientRect Label7{200, 27, 81, 9};  // split status
-constexpr ClientRect Label2{40, 30, 118, 25}; // VFO A frequency
-constexpr ClientRect Label3{0, 43, 33, 13};   // "VFO-A"
-constexpr ClientRect Label8{164, 43, 32, 13}; // "VFO-B"
-
 std::filesystem::path Program() {
     return BesideThisProgram(L"tarvex.exe");
 }
 
-// The settings file beside the program: the fake radio's power menu, buttons 5 .. 100 W, no split inversion.
-void WriteSettings() {
-    std::ofstream ini(BesideThisProgram(L"RuzUzivezi.ini"), std::ios::trunc);
-    ini << "[PowerCMD]\r\nSetHeader=EX048\r\nGetHeader=EX048\r\nTerminator=;\r\nStrLen=9\r\n"
-        << "[Split]\r\nInverted=0\r\n"
-        << "[PowerButtons]\r\nPButton1=5\r\nPButton2=10\r\nPButton3=20\r\nPButton4=40\r\nPButton5=60\r\n"
-        << "PButton6=80\r\nPButton7=100\r\n"
-        << "[Position]\r\nLeft=100\r\nTop=100\r\nOnTop=0\r\n"
-        << "[RigLink]\r\nServer=omnirig\r\n";
+// Beside the program, without split inversion.
+void WriteDefaultSettings() {
+    WriteSettings(BesideThisProgram(L"RuzUzivezi.ini"), false);
 }
 
-std::vector<std::string> RigWrites() {
+// Rig 1's or rig 2's writes but the power queries.
+std::vector<std::string> RigWrites(int rig = 1) {
     std::vector<std::string> writes;
-    for (const std::string& write : FakeOmniRigWrites())
+    for (const std::string& write : FakeOmniRigWrites(rig))
         if (write.rfind("SendCustomCommand", 0) != 0)
             writes.push_back(write);
     return writes;
@@ -72,37 +56,9 @@ protected:
 
     TarvexWindowsTest() {
         StopFakeOmniRig();
-        WriteSettings();
+        WriteDefaultSettings();
     }
     ~TarvexWindowsTest() override { StopFakeOmniRig(); }
-
-    // Starts the program and waits until its panel shows the fake radio: VFO A receiving, split off. Nothing
-    // when it does not.
-    static std::unique_ptr<RunningPanel> StartShowingReadout() {
-        auto panel = std::make_unique<RunningPanel>(Program());
-        if (!panel->Panel()) {
-            ADD_FAILURE() << "no panel window";
-            return nullptr;
-        }
-        // The radio reports its state: OmniRig does so when the rig comes online.
-        if (!Eventually([] { return Ask("sinks") == "1"; }) || Ask("status") != "ok") {
-            ADD_FAILURE() << "the program did not subscribe to the server's events";
-            return nullptr;
-        }
-        if (!Eventually([&] {
-                const PanelImage image = panel->Capture();
-                return image.Count(Label3, Lime) > 5 && image.Count(Label8, Red) > 5 &&
-                       image.Count(Label1, Lime) > 5;
-            })) {
-            const PanelImage image = panel->Capture();
-            ADD_FAILURE() << "no readout: VFO-A lime " << image.Count(Label3, Lime) << ", VFO-B red "
-                          << image.Count(Label8, Red) << ", SPLIT lime " << image.Count(Label1, Lime)
-                          << std::hex << ", background " << image.At(150, 27) << ", VFO-A at "
-                          << image.At(10, 49);
-            return nullptr;
-        }
-        return panel;
-    }
 };
 
 TEST_F(TarvexWindowsTest, StartsAgainstARunningServerOrOneItStartsAndEndsCleanly) {
@@ -112,7 +68,7 @@ TEST_F(TarvexWindowsTest, StartsAgainstARunningServerOrOneItStartsAndEndsCleanly
         if (running) {
             ASSERT_EQ(RunFakeOmniRig(L""), 0u);
         }
-        auto panel = StartShowingReadout();
+        auto panel = StartShowingReadout(Program());
         ASSERT_TRUE(panel);
         EXPECT_EQ(Ask("sinks"), "1");
         panel->Close();
@@ -122,7 +78,7 @@ TEST_F(TarvexWindowsTest, StartsAgainstARunningServerOrOneItStartsAndEndsCleanly
 }
 
 TEST_F(TarvexWindowsTest, FollowsADialChangeAndBlinksOnSplit) {
-    auto panel = StartShowingReadout();
+    auto panel = StartShowingReadout(Program());
     ASSERT_TRUE(panel);
     const PanelImage before = panel->Capture();
     ASSERT_EQ(Ask("dial A 7074000"), "ok");
@@ -151,7 +107,7 @@ TEST_F(TarvexWindowsTest, EachStepButtonWritesInItsOrder) {
         int delta;
     } steps[] = {
         {"Button8", 36, -1000}, {"Button9", 104, -100}, {"Button10", 172, 100}, {"Button11", 244, 1000}};
-    auto panel = StartShowingReadout();
+    auto panel = StartShowingReadout(Program());
     ASSERT_TRUE(panel);
     for (const auto& step : steps) {
         SCOPED_TRACE(step.button);
@@ -169,7 +125,7 @@ TEST_F(TarvexWindowsTest, EachStepButtonWritesInItsOrder) {
 TEST_F(TarvexWindowsTest, APowerButtonSendsTheSetAndTheBarFollows) {
     ASSERT_EQ(RunFakeOmniRig(L""), 0u);
     ASSERT_EQ(Ask("power 50"), "ok");
-    auto panel = StartShowingReadout();
+    auto panel = StartShowingReadout(Program());
     ASSERT_TRUE(panel);
     // 50 W sits in the segment 40 .. 60 W: 6426 of 10000.
     int before = 0;
@@ -196,7 +152,7 @@ TEST_F(TarvexWindowsTest, APowerButtonSendsTheSetAndTheBarFollows) {
 }
 
 TEST_F(TarvexWindowsTest, OmniRigSettingsSetsDialogVisible) {
-    auto panel = StartShowingReadout();
+    auto panel = StartShowingReadout(Program());
     ASSERT_TRUE(panel);
     ASSERT_EQ(Ask("clear"), "ok");
     panel->Click(150, 27, true); // bare background
@@ -205,6 +161,65 @@ TEST_F(TarvexWindowsTest, OmniRigSettingsSetsDialogVisible) {
     panel->Keys({VK_DOWN, VK_DOWN, VK_RETURN});
     EXPECT_TRUE(Eventually([] { return RigWrites() == std::vector<std::string>{"DialogVisible -1"}; }))
         << "writes: " << Ask("writes");
+}
+
+// OmniRig drives two radios; the settings name the one the panel follows, and the menu changes it.
+TEST_F(TarvexWindowsTest, ReadsWritesAndFollowsTheChosenRigOnly) {
+    for (const int rig : {2, 1}) {
+        SCOPED_TRACE("Rig=" + std::to_string(rig));
+        const std::string followed = rig == 1 ? "" : "rig 2 ";
+        const std::string other = rig == 1 ? "rig 2 " : "";
+        WriteSettings(BesideThisProgram(L"RuzUzivezi.ini"), false, "Rig=" + std::to_string(rig) + "\r\n");
+        StopFakeOmniRig();
+        ASSERT_EQ(RunFakeOmniRig(L""), 0u);
+        auto panel = StartShowingReadout(Program());
+        ASSERT_TRUE(panel);
+
+        const PanelImage before = panel->Capture();
+        ASSERT_EQ(Ask(other + "dial A 7074000"), "ok");
+        Sleep(1000);
+        EXPECT_TRUE(panel->Capture().SameIn(before, Label2)) << "the other rig's dial moved the readout";
+        ASSERT_EQ(Ask(followed + "dial A 3573000"), "ok");
+        EXPECT_TRUE(Eventually([&] { return !panel->Capture().SameIn(before, Label2); }))
+            << "the followed rig's dial did not move the readout";
+
+        ASSERT_EQ(Ask("clear"), "ok");
+        ASSERT_EQ(Ask("rig 2 clear"), "ok");
+        panel->Click(244, 64); // Button11, +1 kHz
+        EXPECT_TRUE(Eventually([&] { return RigWrites(rig).size() >= 5; }))
+            << "writes: " << Ask(followed + "writes");
+        EXPECT_THAT(RigWrites(rig),
+                    ElementsAre("Vfo 4096", "Mode 8388608", "FreqB 3574000", "Vfo 2048", "Split 32768"));
+        EXPECT_THAT(RigWrites(3 - rig), ::testing::IsEmpty());
+        panel->Close();
+    }
+}
+
+TEST_F(TarvexWindowsTest, TheMenuSwitchesToRig2AndTheChoiceIsKept) {
+    ASSERT_EQ(RunFakeOmniRig(L""), 0u);
+    auto panel = StartShowingReadout(Program());
+    ASSERT_TRUE(panel);
+    panel->Click(150, 27, true); // bare background
+    Sleep(500);
+    // "Always on top", "OmniRig settings", "Settings", then "Follow Rig 2".
+    panel->Keys({VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN});
+    Sleep(500);
+    const PanelImage before = panel->Capture();
+    ASSERT_EQ(Ask("rig 2 dial A 3573000"), "ok");
+    EXPECT_TRUE(Eventually([&] { return !panel->Capture().SameIn(before, Label2); }))
+        << "rig 2's dial did not move the readout";
+    panel->Close();
+    EXPECT_THAT(ReadFile(BesideThisProgram(L"RuzUzivezi.ini")), HasSubstr("Rig=2"));
+}
+
+// The per-user installer puts the program under %LOCALAPPDATA%, which holds the user's name.
+TEST_F(TarvexWindowsTest, KeepsItsSettingsBesideItselfInAFolderNamedInSeveralScripts) {
+    const std::filesystem::path folder = BesideThisProgram(SeveralScriptsFolderName);
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(Program(), folder / L"tarvex.exe");
+    ExpectSettingsKeptBesideTheProgram(folder / L"tarvex.exe");
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(TarvexWindowsTest, WithoutARegisteredServerItSaysSoAndEnds) {

@@ -2,7 +2,8 @@
 # test-packages.sh BUILD_DIR — checks dist/'s zip and installer in the Wine session of scripts/test-windows.sh
 # (WINEPREFIX and DISPLAY set, the fake OmniRig registered): the zip holds the program and its readme; a
 # silent install puts them, an uninstaller and a Start-menu entry in place; the installed program starts and
-# keeps its settings beside itself; a silent uninstall leaves nothing but that settings file.
+# keeps its settings beside itself; a silent uninstall leaves nothing but that settings file. Then both
+# packages in folders named in several scripts, with the settings changed through the program's dialog.
 set -euo pipefail
 cd "$(dirname "$0")/../../.."
 build=$(realpath -m "$1")
@@ -21,6 +22,7 @@ eventually() {
 }
 windows_folder() { wine cmd /c echo "%$1%" 2>/dev/null </dev/null | tr -d '\r'; }
 unix_path() { wine winepath -u "$1" 2>/dev/null </dev/null | tr -d '\r'; }
+windows_path() { wine winepath -w "$(realpath "$1")" 2>/dev/null </dev/null | tr -d '\r'; }
 
 [ "$(unzip -Z1 "$zip" | sort | tr '\n' ' ')" = "README.txt tarvex.exe " ] || fail "$zip holds $(unzip -Z1 "$zip")"
 zipped=$(mktemp)
@@ -68,4 +70,13 @@ eventually test ! -e "$installed/tarvex.exe" || fail "the uninstaller left tarve
 [ ! -e "$shortcut" ] || fail "the Start-menu entry stayed"
 ! wine reg query "$uninstall_key" >/dev/null 2>&1 </dev/null || fail "the uninstall entry stayed"
 rm -rf "$installed"
+
+# Both again into folders named in several scripts, as a user's name names them, driven through the settings
+# dialog (tests/windows/package/PackagesTest.cpp).
+echo "Installing and unpacking into folders named in several scripts"
+unzipped=$(mktemp -d)
+trap 'rm -f "$zipped"; rm -rf "$unzipped"' EXIT
+unzip -q "$zip" -d "$unzipped"
+TARVEX_SETUP=$(windows_path "$setup") TARVEX_UNZIPPED=$(windows_path "$unzipped") \
+    wine "$build/windows-tests/tarvex_windows_package_tests.exe" </dev/null
 echo "Packages passed"

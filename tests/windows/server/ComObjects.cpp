@@ -1,10 +1,10 @@
-// The fake's COM objects: the engine with its event connection point, the rig, and their class factory. The
-// interfaces are those of the fake's own type library, which also does their IDispatch part.
+// The fake's COM objects: the engine with its event connection point and the rig. The interfaces are those of
+// the fake's own type library, which also does their IDispatch part.
 
 #include "FakeOmniRig_h.h"
+#include "tests/windows/fakecom/ReferenceCount.h"
 #include "tests/windows/server/FakeServer.h"
 
-#include <atomic>
 #include <ocidl.h>
 #include <olectl.h>
 
@@ -35,13 +35,8 @@ template <typename Interface> class DualObject : public Interface {
 public:
     DualObject(FakeServer& server, REFIID iid) : server_(server), iid_(iid) {}
 
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const ULONG left = --references_;
-        if (left == 0)
-            delete this;
-        return left;
-    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return references_.Add(); }
+    ULONG STDMETHODCALLTYPE Release() override { return references_.Release(this); }
 
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
         *count = 1;
@@ -66,15 +61,18 @@ public:
                           exception, argumentError);
     }
 
-protected:
     virtual ~DualObject() = default;
+
+protected:
     bool IsDual(REFIID iid) const {
         return IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) || IsEqualIID(iid, iid_);
     }
+    // The radio whose writes record what arrives here: rig 1's for the engine.
+    virtual SimulatedRig& Radio() { return server_.Rig(1); }
     // Records a call on a member the panel never uses, by slot: a client that binds the wrong slot shows up
     // in the writes.
     HRESULT Reserved(int slot) {
-        server_.Rig().RecordUnused(slot);
+        Radio().RecordUnused(slot);
         return E_NOTIMPL;
     }
 
@@ -82,12 +80,12 @@ protected:
 
 private:
     const IID iid_;
-    std::atomic<ULONG> references_{1};
+    ReferenceCount references_;
 };
 
 class Rig final : public DualObject<IRigX> {
 public:
-    explicit Rig(FakeServer& server) : DualObject(server, IID_IRigX) {}
+    Rig(FakeServer& server, int number) : DualObject(server, IID_IRigX), number_(number) {}
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
         *object = IsDual(iid) ? static_cast<IRigX*>(this) : nullptr;
@@ -97,36 +95,36 @@ public:
         return S_OK;
     }
 
-    HRESULT STDMETHODCALLTYPE get_FreqA(LONG* value) override { return Read(value, server_.Rig().FreqA()); }
+    HRESULT STDMETHODCALLTYPE get_FreqA(LONG* value) override { return Read(value, Radio().FreqA()); }
     HRESULT STDMETHODCALLTYPE put_FreqA(LONG value) override {
-        server_.Rig().WriteFreqA(value);
+        Radio().WriteFreqA(value);
         return Changed();
     }
-    HRESULT STDMETHODCALLTYPE get_FreqB(LONG* value) override { return Read(value, server_.Rig().FreqB()); }
+    HRESULT STDMETHODCALLTYPE get_FreqB(LONG* value) override { return Read(value, Radio().FreqB()); }
     HRESULT STDMETHODCALLTYPE put_FreqB(LONG value) override {
-        server_.Rig().WriteFreqB(value);
+        Radio().WriteFreqB(value);
         return Changed();
     }
-    HRESULT STDMETHODCALLTYPE get_Vfo(LONG* value) override { return Read(value, server_.Rig().Vfo()); }
+    HRESULT STDMETHODCALLTYPE get_Vfo(LONG* value) override { return Read(value, Radio().Vfo()); }
     HRESULT STDMETHODCALLTYPE put_Vfo(LONG value) override {
-        server_.Rig().WriteVfo(value);
+        Radio().WriteVfo(value);
         return Changed();
     }
-    HRESULT STDMETHODCALLTYPE get_Split(LONG* value) override { return Read(value, server_.Rig().Split()); }
+    HRESULT STDMETHODCALLTYPE get_Split(LONG* value) override { return Read(value, Radio().Split()); }
     HRESULT STDMETHODCALLTYPE put_Split(LONG value) override {
-        server_.Rig().WriteSplit(value);
+        Radio().WriteSplit(value);
         return Changed();
     }
-    HRESULT STDMETHODCALLTYPE get_Mode(LONG* value) override { return Read(value, server_.Rig().Mode()); }
+    HRESULT STDMETHODCALLTYPE get_Mode(LONG* value) override { return Read(value, Radio().Mode()); }
     HRESULT STDMETHODCALLTYPE put_Mode(LONG value) override {
-        server_.Rig().WriteMode(value);
+        Radio().WriteMode(value);
         return Changed();
     }
     HRESULT STDMETHODCALLTYPE SendCustomCommand(VARIANT command, LONG replyLength,
                                                 VARIANT replyEnd) override {
         const std::string sent = Bytes(command);
-        std::string reply = server_.Rig().SendCustomCommand(sent, replyLength, Bytes(replyEnd));
-        server_.Answer(sent, std::move(reply));
+        std::string reply = Radio().SendCustomCommand(sent, replyLength, Bytes(replyEnd));
+        server_.Answer(number_, sent, std::move(reply));
         return S_OK;
     }
 
@@ -168,57 +166,22 @@ private:
         *value = state;
         return S_OK;
     }
+    SimulatedRig& Radio() override {
+        return server_.Rig(number_);
+    }
     // The radio reports the change when OmniRig next polls it.
     HRESULT Changed() {
-        server_.ParamsChanged();
+        server_.ParamsChanged(number_);
         return S_OK;
     }
-};
 
-class Engine;
-
-class EventConnectionPoint final : public IConnectionPoint {
-public:
-    EventConnectionPoint(IConnectionPointContainer& container, FakeServer& server)
-        : container_(container), server_(server) {}
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IConnectionPoint)) {
-            AddRef();
-            *object = static_cast<IConnectionPoint*>(this);
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    // Lives inside its engine.
-    ULONG STDMETHODCALLTYPE AddRef() override { return container_.AddRef(); }
-    ULONG STDMETHODCALLTYPE Release() override { return container_.Release(); }
-
-    HRESULT STDMETHODCALLTYPE GetConnectionInterface(IID* iid) override {
-        *iid = DIID_IOmniRigXEvents;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetConnectionPointContainer(IConnectionPointContainer** container) override {
-        container_.AddRef();
-        *container = &container_;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE Advise(IUnknown* sink, DWORD* cookie) override {
-        return server_.Advise(sink, cookie);
-    }
-    HRESULT STDMETHODCALLTYPE Unadvise(DWORD cookie) override { return server_.Unadvise(cookie); }
-    HRESULT STDMETHODCALLTYPE EnumConnections(IEnumConnections**) override { return E_NOTIMPL; }
-
-private:
-    IConnectionPointContainer& container_;
-    FakeServer& server_;
+    const int number_;
 };
 
 class Engine final : public DualObject<IOmniRigX>, public IConnectionPointContainer {
 public:
     explicit Engine(FakeServer& server)
-        : DualObject(server, IID_IOmniRigX), connectionPoint_(*this, server) {}
+        : DualObject(server, IID_IOmniRigX), connectionPoint_(*this, server.Sinks()) {}
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
         if (IsDual(iid))
@@ -238,16 +201,21 @@ public:
     HRESULT STDMETHODCALLTYPE get_Rig1(IRigX** rig) override {
         if (!rig)
             return E_POINTER;
-        *rig = new Rig(server_);
+        *rig = new Rig(server_, 1);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_Rig2(IRigX** rig) override {
+        if (!rig)
+            return E_POINTER;
+        *rig = new Rig(server_, 2);
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE put_DialogVisible(VARIANT_BOOL visible) override {
-        server_.Rig().WriteDialogVisible(visible);
+        Radio().WriteDialogVisible(visible);
         return S_OK;
     }
     TARVEX_RESERVED(7)
     TARVEX_RESERVED(8)
-    TARVEX_RESERVED(10)
     TARVEX_RESERVED(11)
 #undef TARVEX_RESERVED
 
@@ -255,13 +223,7 @@ public:
         return E_NOTIMPL;
     }
     HRESULT STDMETHODCALLTYPE FindConnectionPoint(REFIID iid, IConnectionPoint** point) override {
-        if (!IsEqualIID(iid, DIID_IOmniRigXEvents)) {
-            *point = nullptr;
-            return CONNECT_E_NOCONNECTION;
-        }
-        connectionPoint_.AddRef();
-        *point = &connectionPoint_;
-        return S_OK;
+        return connectionPoint_.Find(iid, point);
     }
 
 private:

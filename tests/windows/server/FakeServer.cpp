@@ -14,7 +14,6 @@ namespace {
 constexpr UINT_PTR EventTimer = 1;
 // About one poll of the radio: the event comes after the call that caused it has returned.
 constexpr UINT EventDelayMs = 20;
-constexpr LONG RigNumber = 1;
 
 VARIANT IntArg(LONG value) {
     VARIANT arg;
@@ -39,12 +38,6 @@ VARIANT BytesArg(const std::string& bytes) {
     return arg;
 }
 
-bool Gone(HRESULT result) {
-    return result == RPC_E_DISCONNECTED || result == CO_E_OBJNOTCONNECTED ||
-           result == HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE) ||
-           result == HRESULT_FROM_WIN32(RPC_S_CALL_FAILED);
-}
-
 } // namespace
 
 FakeServer::FakeServer(ITypeLib& typeLib) : typeLib_(&typeLib) {
@@ -60,8 +53,7 @@ FakeServer::FakeServer(ITypeLib& typeLib) : typeLib_(&typeLib) {
 }
 
 FakeServer::~FakeServer() {
-    for (const auto& [cookie, sink] : sinks_)
-        sink->Release();
+    sinks_.Clear();
     for (const auto& [iid, info] : typeInfos_)
         info->Release();
     DestroyWindow(window_);
@@ -79,63 +71,43 @@ ITypeInfo* FakeServer::TypeInfo(REFIID iid) {
     return info;
 }
 
-HRESULT FakeServer::Advise(IUnknown* sink, DWORD* cookie) {
-    if (!sink || !cookie)
-        return E_POINTER;
-    // Like OmniRig, insist that the sink speaks the event interface: across processes this needs the
-    // interface registered with the type library.
-    static const IID events{0x2219175F, 0xE561, 0x47E7, {0xAD, 0x17, 0x73, 0xC4, 0xD8, 0x89, 0x1A, 0xA1}};
-    IDispatch* dispatch = nullptr;
-    if (FAILED(sink->QueryInterface(events, reinterpret_cast<void**>(&dispatch))))
-        return CONNECT_E_CANNOTCONNECT;
-    *cookie = nextCookie_++;
-    sinks_.emplace_back(*cookie, dispatch);
-    return S_OK;
-}
-
-HRESULT FakeServer::Unadvise(DWORD cookie) {
-    const auto sink = std::find_if(sinks_.begin(), sinks_.end(),
-                                   [cookie](const auto& entry) { return entry.first == cookie; });
-    if (sink == sinks_.end())
-        return CONNECT_E_NOCONNECTION;
-    IDispatch* dispatch = sink->second;
-    sinks_.erase(sink);
-    dispatch->Release();
-    return S_OK;
-}
-
-void FakeServer::ParamsChanged() {
-    paramsPending_ = true;
+void FakeServer::RaiseSoon() {
     SetTimer(window_, EventTimer, EventDelayMs, nullptr);
 }
 
-void FakeServer::Answer(std::string command, std::string reply) {
-    replies_.emplace_back(std::move(command), std::move(reply));
-    SetTimer(window_, EventTimer, EventDelayMs, nullptr);
+void FakeServer::ParamsChanged(int rig) {
+    paramsPending_.at(static_cast<std::size_t>(rig - 1)) = true;
+    RaiseSoon();
+}
+
+void FakeServer::Answer(int rig, std::string command, std::string reply) {
+    replies_.push_back({rig, std::move(command), std::move(reply)});
+    RaiseSoon();
 }
 
 void FakeServer::RaisePending() {
     KillTimer(window_, EventTimer);
     // An event call pumps messages while it waits for the client; a nested tick waits for the next round.
     if (raising_) {
-        SetTimer(window_, EventTimer, EventDelayMs, nullptr);
+        RaiseSoon();
         return;
     }
     raising_ = true;
-    if (statusPending_) {
-        statusPending_ = false;
-        std::vector<VARIANT> args{IntArg(RigNumber)};
-        Raise(3, args);
-    }
-    if (paramsPending_) {
-        paramsPending_ = false;
-        std::vector<VARIANT> args{IntArg(RigNumber), IntArg(rig_.Vfo() | rig_.Split())};
-        Raise(4, args);
+    for (int rig = 1; rig <= static_cast<int>(rigs_.size()); ++rig) {
+        const auto index = static_cast<std::size_t>(rig - 1);
+        if (std::exchange(statusPending_[index], false)) {
+            std::vector<VARIANT> args{IntArg(rig)};
+            Raise(3, args);
+        }
+        if (std::exchange(paramsPending_[index], false)) {
+            std::vector<VARIANT> args{IntArg(rig), IntArg(Rig(rig).Vfo() | Rig(rig).Split())};
+            Raise(4, args);
+        }
     }
     while (!replies_.empty()) {
-        const auto [command, reply] = replies_.front();
+        const Reply reply = replies_.front();
         replies_.pop_front();
-        std::vector<VARIANT> args{IntArg(RigNumber), BytesArg(command), BytesArg(reply)};
+        std::vector<VARIANT> args{IntArg(reply.rig), BytesArg(reply.command), BytesArg(reply.reply)};
         Raise(5, args);
     }
     raising_ = false;
@@ -145,29 +117,27 @@ void FakeServer::Raise(DISPID id, std::vector<VARIANT>& args) {
     // The dispatch convention passes the arguments last-first.
     std::vector<VARIANT> reversed(args.rbegin(), args.rend());
     DISPPARAMS params{reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
-    // A handler may unsubscribe while it runs: call the sinks subscribed when the event started.
-    std::vector<std::pair<DWORD, IDispatch*>> sinks = sinks_;
-    for (const auto& [cookie, sink] : sinks)
-        sink->AddRef();
-    for (const auto& [cookie, sink] : sinks) {
-        EXCEPINFO exception{};
-        UINT argumentError = 0;
-        const HRESULT result = sink->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params,
-                                            nullptr, &exception, &argumentError);
-        SysFreeString(exception.bstrSource);
-        SysFreeString(exception.bstrDescription);
-        SysFreeString(exception.bstrHelpFile);
-        // A client that went away without unsubscribing gets no more events.
-        if (Gone(result))
-            Unadvise(cookie);
-        sink->Release();
-    }
+    // What a client's handler does with an event is its own business.
+    sinks_.Raise(id, params);
     for (VARIANT& arg : args)
         VariantClear(&arg);
 }
 
 std::string FakeServer::Execute(const std::string& line) {
     std::istringstream words(line);
+    if (line.rfind("rig ", 0) == 0) {
+        std::string rigWord;
+        int rig = 0;
+        words >> rigWord >> rig;
+        if (rig != 1 && rig != 2)
+            return "error: rig 1|2 COMMAND";
+        return ExecuteOnRig(rig, words);
+    }
+    return ExecuteOnRig(1, words);
+}
+
+std::string FakeServer::ExecuteOnRig(int rigNumber, std::istringstream& words) {
+    SimulatedRig& rig = Rig(rigNumber);
     std::string verb;
     words >> verb;
     if (verb == "dial") {
@@ -175,42 +145,42 @@ std::string FakeServer::Execute(const std::string& line) {
         LONG hz = 0;
         if (!(words >> vfo >> hz) || (vfo != 'A' && vfo != 'B'))
             return "error: dial A|B HZ";
-        rig_.Dial(vfo, hz);
-        ParamsChanged();
+        rig.Dial(vfo, hz);
+        ParamsChanged(rigNumber);
     } else if (verb == "split") {
         std::string state;
         words >> state;
         if (state != "on" && state != "off")
             return "error: split on|off";
-        rig_.SetSplit(state == "on");
-        ParamsChanged();
+        rig.SetSplit(state == "on");
+        ParamsChanged(rigNumber);
     } else if (verb == "power") {
         int watts = 0;
         if (!(words >> watts))
             return "error: power WATTS";
-        rig_.SetPower(watts);
+        rig.SetPower(watts);
     } else if (verb == "menu") {
         std::string header;
         int digits = 0;
         if (!(words >> header >> digits))
             return "error: menu HEADER DIGITS";
-        rig_.SetPowerMenu(header, digits);
+        rig.SetPowerMenu(header, digits);
     } else if (verb == "status") {
-        statusPending_ = true;
-        SetTimer(window_, EventTimer, EventDelayMs, nullptr);
+        statusPending_.at(static_cast<std::size_t>(rigNumber - 1)) = true;
+        RaiseSoon();
     } else if (verb == "writes") {
         std::string writes;
-        for (const std::string& write : rig_.Writes())
+        for (const std::string& write : rig.Writes())
             writes += (writes.empty() ? "" : "\t") + write;
         return writes;
     } else if (verb == "clear") {
-        rig_.ClearWrites();
+        rig.ClearWrites();
     } else if (verb == "state") {
-        return std::to_string(rig_.FreqA()) + " " + std::to_string(rig_.FreqB()) + " " +
-               std::to_string(rig_.Vfo()) + " " + std::to_string(rig_.Split()) + " " +
-               std::to_string(rig_.Mode()) + " " + std::to_string(rig_.Power());
+        return std::to_string(rig.FreqA()) + " " + std::to_string(rig.FreqB()) + " " +
+               std::to_string(rig.Vfo()) + " " + std::to_string(rig.Split()) + " " +
+               std::to_string(rig.Mode()) + " " + std::to_string(rig.Power());
     } else if (verb == "sinks") {
-        return std::to_string(sinks_.size());
+        return std::to_string(sinks_.Count());
     } else if (verb == "quit") {
         PostQuitMessage(0);
     } else {

@@ -5,6 +5,8 @@
 // Test code only; never shipped.
 
 #include "FakeOmniRig_h.h"
+#include "tests/windows/fakecom/ClassFactory.h"
+#include "tests/windows/fakecom/Registry.h"
 #include "tests/windows/server/ControlPipe.h"
 #include "tests/windows/server/FakeServer.h"
 
@@ -13,63 +15,15 @@
 #include <shellapi.h>
 #include <string>
 
-// COM objects are destroyed by their own Release, never through a base pointer.
-#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
-
 namespace {
 
-using tarvex::test::fake::FakeServer;
+using namespace tarvex::test::fake;
 
 constexpr const wchar_t* ClassKey = L"CLSID\\{0839E8C6-ED30-4950-8087-966F970F0CAE}";
 constexpr const wchar_t* ProgId = L"OmniRig.OmniRigX";
 
-// Every client gets the one engine, as with OmniRig.
-class ClassFactory final : public IClassFactory {
-public:
-    explicit ClassFactory(IUnknown& engine) : engine_(engine) {}
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IClassFactory)) {
-            *object = static_cast<IClassFactory*>(this);
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    // Lives on main's stack for the whole run.
-    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
-
-    HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** object) override {
-        *object = nullptr;
-        return outer ? CLASS_E_NOAGGREGATION : engine_.QueryInterface(iid, object);
-    }
-    HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
-
-private:
-    IUnknown& engine_;
-};
-
-std::wstring ModulePath() {
-    std::wstring path(MAX_PATH, L'\0');
-    path.resize(GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
-    return path;
-}
-
-LSTATUS SetText(const std::wstring& keyName, const wchar_t* name, const std::wstring& value) {
-    HKEY key = nullptr;
-    LSTATUS status =
-        RegCreateKeyExW(HKEY_CLASSES_ROOT, keyName.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr);
-    if (status != ERROR_SUCCESS)
-        return status;
-    status = RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                            static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
-    RegCloseKey(key);
-    return status;
-}
-
 HRESULT Register() {
-    const std::wstring path = ModulePath();
+    const std::wstring path = ThisModuleFile();
     // Registers the library and its interfaces with the automation marshaller: calls and events cross the
     // process boundary through it.
     ITypeLib* typeLib = nullptr;
@@ -86,7 +40,7 @@ HRESULT Register() {
           {classKey + L"\\ProgID", ProgId},
           {classKey + L"\\TypeLib", L"{0281FFA0-0FD8-48DC-9388-9967C5749F02}"},
           {std::wstring(ProgId) + L"\\CLSID", L"{0839E8C6-ED30-4950-8087-966F970F0CAE}"}}) {
-        const LSTATUS status = SetText(key, nullptr, value);
+        const LSTATUS status = SetClassesText(key, nullptr, value);
         if (status != ERROR_SUCCESS)
             return HRESULT_FROM_WIN32(status);
     }
@@ -105,18 +59,19 @@ HRESULT Unregister() {
 
 int Serve() {
     ITypeLib* typeLib = nullptr;
-    if (FAILED(LoadTypeLibEx(ModulePath().c_str(), REGKIND_NONE, &typeLib))) {
+    if (FAILED(LoadTypeLibEx(ThisModuleFile().c_str(), REGKIND_NONE, &typeLib))) {
         std::fprintf(stderr, "FakeOmniRig: no type library in the program file\n");
         return 1;
     }
     FakeServer server(*typeLib);
     typeLib->Release();
-    if (!tarvex::test::fake::ControlPipe::Start(server.Window())) {
+    if (!ControlPipe::Start(server.Window())) {
         std::fprintf(stderr, "FakeOmniRig: another fake server is running\n");
         return 1;
     }
-    IUnknown* engine = tarvex::test::fake::CreateEngine(server);
-    ClassFactory factory(*engine);
+    IUnknown* engine = CreateEngine(server);
+    // Every client gets the one engine, as with OmniRig.
+    ClassFactory factory([engine](REFIID iid, void** object) { return engine->QueryInterface(iid, object); });
     DWORD classCookie = 0;
     DWORD runningCookie = 0;
     HRESULT result = CoRegisterClassObject(CLSID_OmniRigX, &factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE,

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "rig/flrig/XmlRpc.h"
+#include "rig/rigctld/RigStateCodes.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tarvex {
+
+// What the polls saw of flrig's radio.
+struct FlrigState {
+    std::int32_t freqA = 0; // Hz
+    std::int32_t freqB = 0;
+    RigVfo current = RigVfo::A; // flrig's VFO in use (rig.get_AB)
+    bool split = false;         // on: the radio transmits on the other VFO
+    std::int32_t mode = 0;      // 1 + the mode's index in flrig's mode table; 0 for a mode not in it
+
+    friend bool operator==(const FlrigState&, const FlrigState&) = default;
+};
+
+// The reads of one poll round, made as one system.multicall. Every round reads what flrig answers from
+// its own state at once: the VFO in use, its frequency and its mode. A round that also reads what waits
+// for the radio adds the split and the other VFO's frequency; the first round on a link also reads the
+// mode table.
+struct FlrigRound {
+    bool radio = false;
+    bool modeTable = false;
+    RigVfo other = RigVfo::B; // the VFO whose frequency the radio reads give
+
+    std::vector<std::string> Methods() const;
+    // The system.multicall parameter for Methods().
+    XmlRpcValue Calls() const;
+    // Reads the round's results (in Methods() order) over the last state seen and the mode table. Raises
+    // XmlRpcError naming the call and what it answered when a value is not what that call gives.
+    void Read(const std::vector<XmlRpcValue>& results, FlrigState& state,
+              std::vector<std::string>& modes) const;
+};
+
+// A frequency answer: flrig gives a string of digits; an integer or a whole double does too. Frequencies
+// beyond what the 32-bit Freq properties hold (above 2.1 GHz) read as 0, no frequency, as with rigctld.
+// Raises XmlRpcError for anything else.
+std::int32_t ReadFrequency(const std::string& method, const XmlRpcValue& value);
+
+} // namespace tarvex

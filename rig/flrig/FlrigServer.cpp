@@ -1,0 +1,394 @@
+#include "rig/flrig/FlrigServer.h"
+
+#include "rig/ParamCodes.h"
+#include "rig/RigError.h"
+#include "rig/RigEventSinks.h"
+#include "rig/flrig/FlrigLink.h"
+#include "rig/flrig/FlrigPoll.h"
+#include "rig/rigctld/RigctldServer.h"
+
+#include <QTimer>
+#include <algorithm>
+#include <utility>
+
+namespace tarvex {
+
+namespace {
+
+constexpr int StartLimitMs = 3000;
+constexpr int FirstRetryMs = 250;
+constexpr int LongestRetryMs = 4000;
+// A zero or negative interval from the settings would poll without pause.
+constexpr int ShortestPollMs = 10;
+// One round in this many reads what waits for the radio, besides the rounds after writes and changes.
+constexpr int RadioReadEvery = 3;
+
+std::string Address(const RigLinkSettings& settings) {
+    return settings.Host + ":" + std::to_string(settings.Port);
+}
+
+// The bytes of a raw command; rig.cat_string carries text, and flrig sends it to the radio as it stands.
+std::string CatText(const RigVariant& command) {
+    const VariantArray* array = command.Array();
+    if (!array || array->bounds.size() != 1 || array->elementSize != 1)
+        throw RigError("The raw command is not a one-dimensional byte array");
+    const std::string bytes(array->data.begin(), array->data.end());
+    if (bytes.empty())
+        throw RigError("The raw command is empty");
+    for (const char c : bytes)
+        if (c < 0x20 || c > 0x7E)
+            throw RigError("The raw command holds a byte that flrig's rig.cat_string cannot carry; only "
+                           "printable ASCII is sent");
+    return bytes;
+}
+
+} // namespace
+
+// The flrig server object: engine and rig 1 at once. See FlrigServerProvider for what it does.
+class FlrigServer final : public QObject,
+                          public IRigServerObject,
+                          public IOmniRigX,
+                          public IRigX,
+                          public std::enable_shared_from_this<FlrigServer> {
+public:
+    explicit FlrigServer(RigLinkSettings settings) : settings_(std::move(settings)) {
+        link_.SetAddress(settings_.Host, settings_.Port);
+        poll_.setInterval(std::max(settings_.PollMs, ShortestPollMs));
+        retry_.setSingleShot(true);
+        pollSoon_.setSingleShot(true);
+        pollSoon_.setInterval(0);
+        connect(&poll_, &QTimer::timeout, this, [this] { StartPoll(); });
+        connect(&pollSoon_, &QTimer::timeout, this, [this] { StartPoll(); });
+        connect(&retry_, &QTimer::timeout, this, [this] {
+            down_ = false;
+            StartPoll();
+        });
+        connect(&link_, &FlrigLink::Failed, this, [this](const QString& reason) { OnLinkLost(reason); });
+    }
+
+    ~FlrigServer() override {
+        // No event may be raised from a server being destroyed.
+        link_.disconnect(this);
+    }
+    FlrigServer(const FlrigServer&) = delete;
+    FlrigServer& operator=(const FlrigServer&) = delete;
+
+    // The blocking first call: flrig's mode table, which also shows that flrig answers XML-RPC. Nothing
+    // when it worked, else the reason.
+    std::optional<std::string> Start() {
+        const std::optional<XmlRpcValue> table =
+            link_.CallAndWait("system.multicall", {ModeTableRound().Calls()}, StartLimitMs);
+        try {
+            if (!table)
+                return link_.Problem().toStdString();
+            FlrigState seen;
+            ModeTableRound().Read(MulticallResults(*table, ModeTableRound().Methods()), seen, modes_);
+        } catch (const XmlRpcError& error) {
+            return std::string(error.what());
+        }
+        down_ = false;
+        poll_.start();
+        StartPoll();
+        return std::nullopt;
+    }
+
+    void Reconnect(const RigLinkSettings& settings) {
+        settings_ = settings;
+        poll_.setInterval(std::max(settings_.PollMs, ShortestPollMs));
+        link_.SetAddress(settings_.Host, settings_.Port);
+        OnLinkLost(QStringLiteral("reconnecting to new settings"));
+        retry_.stop();
+        retryMs_ = FirstRetryMs;
+        down_ = false;
+        StartPoll();
+    }
+
+    std::function<void()> OnDialogRequested;
+
+    std::optional<std::string> LinkProblem() const {
+        if (linkUp_)
+            return std::nullopt;
+        return DownDescription();
+    }
+
+    // IRigServerObject
+    std::optional<std::uint32_t> Advise(std::shared_ptr<IRigEventSink> sink) override {
+        return sinks_.Advise(std::move(sink));
+    }
+    void Unadvise(std::uint32_t cookie) override { sinks_.Unadvise(cookie); }
+    std::shared_ptr<IOmniRigX> QueryEngine() override {
+        return std::shared_ptr<IOmniRigX>(shared_from_this(), static_cast<IOmniRigX*>(this));
+    }
+
+    // IOmniRigX
+    std::shared_ptr<IRigX> Rig1() override {
+        return std::shared_ptr<IRigX>(shared_from_this(), static_cast<IRigX*>(this));
+    }
+    void SetDialogVisible(bool visible) override {
+        if (visible && OnDialogRequested)
+            OnDialogRequested();
+    }
+
+    // IRigX
+    std::int32_t FreqA() override { return state_.freqA; }
+    std::int32_t FreqB() override { return state_.freqB; }
+    std::int32_t Vfo() override {
+        return polled_ ? VfoPairCode(state_.current, state_.split, OtherVfo(state_.current)) : 0;
+    }
+    std::int32_t Split() override { return polled_ ? (state_.split ? PM_SPLITON : PM_SPLITOFF) : 0; }
+    std::int32_t Mode() override { return state_.mode; }
+    // flrig's split means "transmit on the other VFO", whichever is in use.
+    bool SplitSenseMayFlip() override { return false; }
+
+    void SetFreqA(std::int32_t hz) override { Write("rig.set_vfoA", {static_cast<double>(hz)}); }
+    void SetFreqB(std::int32_t hz) override { Write("rig.set_vfoB", {static_cast<double>(hz)}); }
+
+    void SetVfo(std::int32_t code) override {
+        switch (code) {
+        case PM_VFOA:
+        case PM_VFOB:
+            Select(code == PM_VFOA ? RigVfo::A : RigVfo::B);
+            return;
+        case PM_VFOAA:
+        case PM_VFOAB:
+        case PM_VFOBA:
+        case PM_VFOBB: {
+            const bool receiveA = code == PM_VFOAA || code == PM_VFOAB;
+            const bool transmitA = code == PM_VFOAA || code == PM_VFOBA;
+            Select(receiveA ? RigVfo::A : RigVfo::B);
+            Write("rig.set_split", {receiveA != transmitA ? 1 : 0});
+            return;
+        }
+        default:
+            throw RigError("Vfo code " + std::to_string(code) + " cannot be written");
+        }
+    }
+
+    void SetSplit(std::int32_t code) override {
+        if (code != PM_SPLITON && code != PM_SPLITOFF)
+            throw RigError("Split code " + std::to_string(code) + " cannot be written");
+        Write("rig.set_split", {code == PM_SPLITON ? 1 : 0});
+    }
+
+    void SetMode(std::int32_t code) override {
+        if (code < 1 || static_cast<std::size_t>(code) > modes_.size())
+            throw RigError("Mode code " + std::to_string(code) + " stands for no mode of flrig's radio");
+        Write(SelectedVfo() == RigVfo::A ? "rig.set_modeA" : "rig.set_modeB",
+              {modes_[static_cast<std::size_t>(code - 1)]});
+    }
+
+    void SendCustomCommand(const RigVariant& command, std::int32_t, const RigVariant&) override {
+        std::string text = CatText(command);
+        RequireLink();
+        ++writeSerial_;
+        link_.Call("rig.cat_string", {text}, [this, text](const XmlRpcValue& reply) {
+            const std::string* answer = reply.String();
+            if (!answer) {
+                FailLink("rig.cat_string answered " + reply.Describe() + ", not the radio's answer");
+                return;
+            }
+            const auto keepAlive = shared_from_this(); // a handler may drop the last other reference
+            sinks_.Raise(DISPID_CustomReply,
+                         {1, RigVariant::ByteArray(text), RigVariant::ByteArray(*answer)});
+        });
+    }
+
+private:
+    static FlrigRound ModeTableRound() { return FlrigRound{false, true, RigVfo::B}; }
+
+    std::string DownDescription() const {
+        return "flrig at " + Address(settings_) + ": " + lastFailure_.toStdString();
+    }
+
+    void RequireLink() const {
+        if (down_)
+            throw RigError("The radio link is down (" + DownDescription() + "); the command was not sent");
+    }
+
+    void Write(std::string method, XmlRpcValue::Array params) {
+        RequireLink();
+        ++writeSerial_;
+        // Once the writes of this turn of the event loop are queued, a full round reads their effect.
+        fullReadDue_ = true;
+        pollSoon_.start();
+        link_.Call(std::move(method), std::move(params), [](const XmlRpcValue&) {});
+    }
+
+    // flrig carries out a VFO selection after the frequency and mode writes that follow it, so the panel's
+    // "select B, write B, select A again" would reach the radio out of order. Writes therefore name their
+    // VFO (rig.set_vfoB, rig.set_modeB) and the selection goes to flrig once the writes of this turn of the
+    // event loop are queued, only when it differs from the VFO flrig has in use: the radio sees the same
+    // writes as through rigctld, and no VFO flicker.
+    void Select(RigVfo vfo) {
+        RequireLink();
+        ++writeSerial_;
+        fullReadDue_ = true;
+        pollSoon_.start();
+        selection_ = vfo;
+    }
+
+    // The VFO flrig has in use as far as this server knows: the last one it was told, until a poll started
+    // after that has seen flrig's own.
+    RigVfo VfoInUse() const { return selected_.value_or(state_.current); }
+    RigVfo SelectedVfo() const { return selection_.value_or(VfoInUse()); }
+
+    void SendSelection() {
+        const std::optional<RigVfo> vfo = std::exchange(selection_, std::nullopt);
+        if (!vfo || *vfo == VfoInUse())
+            return;
+        link_.Call("rig.set_AB", {*vfo == RigVfo::A ? "A" : "B"}, [](const XmlRpcValue&) {});
+        selected_ = vfo;
+    }
+
+    void StartPoll() {
+        if (down_)
+            return;
+        // Every round reads the effect of the writes queued before it.
+        SendSelection();
+        if (polling_)
+            return;
+        polling_ = true;
+        const bool full = std::exchange(fullReadDue_, false) || !polled_;
+        const bool radio = full || ++roundsSinceRadio_ >= RadioReadEvery;
+        if (radio)
+            roundsSinceRadio_ = 0;
+        const FlrigRound round{radio, modes_.empty(), OtherVfo(state_.current)};
+        link_.Call("system.multicall", {round.Calls()},
+                   [this, round, full, serial = writeSerial_](const XmlRpcValue& answer) {
+                       FlrigState seen = state_;
+                       try {
+                           round.Read(MulticallResults(answer, round.Methods()), seen, modes_);
+                       } catch (const XmlRpcError& error) {
+                           FailLink(error.what());
+                           return;
+                       }
+                       ApplyPoll(seen, full, serial);
+                   });
+    }
+
+    void ApplyPoll(const FlrigState& seen, bool full, unsigned serial) {
+        polling_ = false;
+        if (serial == writeSerial_)
+            selected_.reset();
+        std::int32_t changed = 0;
+        if (seen.freqA != state_.freqA)
+            changed |= RigctldParamFreqA;
+        if (seen.freqB != state_.freqB)
+            changed |= RigctldParamFreqB;
+        if (seen.mode != state_.mode)
+            changed |= RigctldParamMode;
+        const std::int32_t oldPair = Vfo();
+        const std::int32_t oldSplit = Split();
+        state_ = seen;
+        polled_ = true;
+        if (Vfo() != oldPair)
+            changed |= Vfo();
+        if (Split() != oldSplit)
+            changed |= Split();
+
+        // A cheap round that saw a change, or a write during the round: read everything at once.
+        if ((changed != 0 && !full) || serial != writeSerial_) {
+            fullReadDue_ = true;
+            pollSoon_.start();
+        }
+        retryMs_ = FirstRetryMs;
+        const bool cameUp = !std::exchange(linkUp_, true);
+        const auto keepAlive = shared_from_this(); // a handler may drop the last other reference
+        if (changed != 0)
+            sinks_.Raise(DISPID_ParamsChange, {1, changed});
+        if (cameUp)
+            sinks_.Raise(DISPID_StatusChange, {1});
+    }
+
+    void FailLink(const std::string& reason) {
+        link_.Reset();
+        OnLinkLost(QString::fromStdString(reason));
+    }
+
+    void OnLinkLost(const QString& reason) {
+        down_ = true;
+        polling_ = false;
+        fullReadDue_ = true;
+        pollSoon_.stop();
+        selection_.reset();
+        selected_.reset();
+        // flrig may come back with another radio.
+        modes_.clear();
+        lastFailure_ = reason;
+        if (!retry_.isActive()) {
+            retry_.start(retryMs_);
+            retryMs_ = std::min(retryMs_ * 2, LongestRetryMs);
+        }
+        if (std::exchange(linkUp_, false)) {
+            const auto keepAlive = shared_from_this();
+            sinks_.Raise(DISPID_StatusChange, {1});
+        }
+    }
+
+    RigLinkSettings settings_;
+    FlrigLink link_;
+    QTimer poll_;
+    QTimer pollSoon_;
+    QTimer retry_;
+    RigEventSinks sinks_;
+    FlrigState state_;
+    std::vector<std::string> modes_;
+    bool polled_ = false;
+    bool polling_ = false;
+    bool fullReadDue_ = true;
+    int roundsSinceRadio_ = 0;
+    bool down_ = true;
+    bool linkUp_ = false;
+    QString lastFailure_ = QStringLiteral("not connected yet");
+    int retryMs_ = FirstRetryMs;
+    unsigned writeSerial_ = 0;
+    std::optional<RigVfo> selection_; // selected by the panel in this turn of the event loop, not yet sent
+    std::optional<RigVfo> selected_;  // sent to flrig, not yet seen by a poll
+};
+
+FlrigServerProvider::FlrigServerProvider(RigLinkSettings settings) : settings_(std::move(settings)) {}
+
+FlrigServerProvider::~FlrigServerProvider() {
+    // The server may outlive the provider in the hands of TOmniRigX; it must not call back into it.
+    if (server_)
+        server_->OnDialogRequested = nullptr;
+}
+
+std::shared_ptr<IRigServerObject> FlrigServerProvider::GetActiveObject() {
+    return server_;
+}
+
+std::shared_ptr<IRigServerObject> FlrigServerProvider::CreateInstance() {
+    if (server_)
+        return server_;
+    auto server = std::make_shared<FlrigServer>(settings_);
+    if (const std::optional<std::string> problem = server->Start()) {
+        startProblem_ = *problem;
+        throw RigError(NotReachableMessage(settings_));
+    }
+    startProblem_.clear();
+    server->OnDialogRequested = [this] {
+        if (OnDialogRequested)
+            OnDialogRequested();
+    };
+    server_ = server;
+    return server_;
+}
+
+std::string FlrigServerProvider::NotReachableMessage(const RigLinkSettings& settings) {
+    return "flrig is not reachable at " + Address(settings);
+}
+
+std::optional<std::string> FlrigServerProvider::LinkProblem() const {
+    if (!server_)
+        return NotReachableMessage(settings_);
+    return server_->LinkProblem();
+}
+
+void FlrigServerProvider::Reconnect(const RigLinkSettings& settings) {
+    settings_ = settings;
+    if (server_)
+        server_->Reconnect(settings_);
+}
+
+} // namespace tarvex

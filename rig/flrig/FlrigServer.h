@@ -1,0 +1,58 @@
+#pragma once
+
+#include "rig/RigLinkSettings.h"
+#include "rig/ServerProvider.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace tarvex {
+
+class FlrigServer;
+
+// Where TOmniRigX finds the flrig server: one per program, owning the one server object, which talks to a
+// running flrig over XML-RPC.
+//
+// The server polls flrig every PollMs with one system.multicall and answers reads from the last poll at
+// once. Every round reads what flrig answers from its own state (the VFO in use, its frequency, the mode);
+// every third round, every write and every round that saw a change also read what waits for the radio (the
+// split, the other VFO's frequency). Writes go out in call order, each naming its VFO, with a VFO selection
+// sent after the writes of its turn of the event loop (see Select); they change no read until a later poll
+// has seen their effect (then ParamsChange follows, with the bits of the rigctld server). Raw commands go
+// through rig.cat_string; flrig reads the radio's answer itself. Any failure (flrig gone, an HTTP error,
+// an answer that is not XML-RPC, a fault, a value of the wrong type, no answer within 5 s) brings the link
+// down with its reason: writes then raise RigError, StatusChange(1) marks the change, and the server tries
+// again by itself.
+class FlrigServerProvider : public IRigServerProvider {
+public:
+    explicit FlrigServerProvider(RigLinkSettings settings);
+    ~FlrigServerProvider() override;
+    FlrigServerProvider(const FlrigServerProvider&) = delete;
+    FlrigServerProvider& operator=(const FlrigServerProvider&) = delete;
+
+    // The already-connected server, or nullptr.
+    std::shared_ptr<IRigServerObject> GetActiveObject() override;
+    // Asks flrig for its mode table (the one blocking call, bounded to about 3 s); raises
+    // RigError(NotReachableMessage) when that fails, with the reason in StartProblem().
+    std::shared_ptr<IRigServerObject> CreateInstance() override;
+    // "flrig is not reachable at HOST:PORT"
+    static std::string NotReachableMessage(const RigLinkSettings& settings);
+    // Why the last CreateInstance failed.
+    const std::string& StartProblem() const { return startProblem_; }
+    // New host, port or poll interval: the link drops and comes back, with the usual StatusChange events.
+    void Reconnect(const RigLinkSettings& settings);
+    // Why the link to the radio is down, or nothing while it is up.
+    std::optional<std::string> LinkProblem() const;
+
+    // SetDialogVisible(true) on the engine calls it.
+    std::function<void()> OnDialogRequested;
+
+private:
+    RigLinkSettings settings_;
+    std::shared_ptr<FlrigServer> server_;
+    std::string startProblem_;
+};
+
+} // namespace tarvex

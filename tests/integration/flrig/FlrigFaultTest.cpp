@@ -1,0 +1,225 @@
+// The flrig server against a scripted XML-RPC server that answers like flrig 1.4.7 (as captured) until a
+// case makes it answer badly: flrig itself never sends a fault, an HTTP error or malformed XML, so only a
+// stand-in can. Each bad answer must show as a link problem with its reason, never as a wrong frequency,
+// and the link must come back once the answers are good again.
+
+#include "rig/OmniRig_TLB.h"
+#include "rig/RigError.h"
+#include "rig/flrig/FlrigServer.h"
+#include "tests/support/Wait.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <atomic>
+#include <gmock/gmock.h>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace tarvex::test {
+namespace {
+
+using ::testing::HasSubstr;
+
+std::string HttpAnswer(const std::string& body) {
+    return "HTTP/1.1 200 OK\r\nServer: XMLRPC++ 0.8\r\nContent-Type: text/xml\r\nContent-length: " +
+           std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+std::string Answer(const std::string& value) {
+    return HttpAnswer("<?xml version=\"1.0\"?>\r\n<methodResponse><params><param>\r\n\t<value>" + value +
+                      "</value>\r\n</param></params></methodResponse>\r\n");
+}
+
+// flrig's answers to the reads of a poll round, by method.
+std::string FlrigValue(const QString& method) {
+    if (method == "rig.get_modes")
+        return "<array><data><value>LSB</value><value>USB</value></data></array>";
+    if (method == "rig.get_AB")
+        return "A";
+    if (method == "rig.get_vfo" || method == "rig.get_vfoA")
+        return "14074000";
+    if (method == "rig.get_vfoB")
+        return "14075000";
+    if (method == "rig.get_mode")
+        return "USB";
+    if (method == "rig.get_split")
+        return "<i4>0</i4>";
+    return "";
+}
+
+// Answers XML-RPC over HTTP on a free port of 127.0.0.1, as flrig does, or with the bad answer for every
+// poll round while one is set. It runs in a thread of its own, as the server's first call blocks.
+class ScriptedFlrig {
+public:
+    ScriptedFlrig() {
+        context_.moveToThread(&thread_);
+        thread_.start();
+        QMetaObject::invokeMethod(
+            &context_, [this] { Listen(); }, Qt::BlockingQueuedConnection);
+        if (port_ == 0)
+            throw std::runtime_error("cannot listen");
+    }
+    ~ScriptedFlrig() {
+        QMetaObject::invokeMethod(
+            &context_, [this] { server_.reset(); }, Qt::BlockingQueuedConnection);
+        thread_.quit();
+        thread_.wait();
+    }
+
+    int Port() const { return port_; }
+    // Every poll round's whole answer (an HTTP answer), or the value of one method in it (a <value>'s
+    // content, or a fault struct); empty: flrig's answers.
+    void SetBadAnswer(std::string answer, std::string method = {}) {
+        const std::lock_guard lock(mutex_);
+        badAnswer_ = std::move(answer);
+        badMethod_ = QString::fromStdString(method);
+    }
+
+private:
+    void Listen() {
+        server_ = std::make_unique<QTcpServer>();
+        if (!server_->listen(QHostAddress::LocalHost, 0))
+            return;
+        port_ = server_->serverPort();
+        QObject::connect(server_.get(), &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* client = server_->nextPendingConnection()) {
+                QObject::connect(client, &QTcpSocket::readyRead, client, [this, client] { Serve(*client); });
+                QObject::connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
+            }
+        });
+    }
+
+    void Serve(QTcpSocket& client) {
+        QByteArray& request = requests_[&client];
+        request += client.readAll();
+        const qsizetype headEnd = request.indexOf("\r\n\r\n");
+        static const QRegularExpression lengthHeader("Content-Length: ([0-9]+)");
+        const auto length = lengthHeader.match(QString::fromLatin1(request.left(headEnd)));
+        if (headEnd < 0 || !length.hasMatch() || request.size() < headEnd + 4 + length.captured(1).toInt())
+            return;
+        const QString body = QString::fromUtf8(request.mid(headEnd + 4));
+        request.clear();
+        // The method called, then those of a multicall's entries.
+        static const QRegularExpression methodName(
+            "<methodName>([^<]*)</methodName>|<string>(rig\\.[^<]*)</string>");
+        QStringList methods;
+        for (auto match = methodName.globalMatch(body); match.hasNext();) {
+            const auto next = match.next();
+            methods << next.captured(1) + next.captured(2);
+        }
+        std::string answer;
+        const std::lock_guard lock(mutex_);
+        const bool round = methods.value(0) == "system.multicall" && !methods.contains("rig.get_modes");
+        if (round && badMethod_.isEmpty() && !badAnswer_.empty()) {
+            answer = badAnswer_;
+        } else if (methods.value(0) != "system.multicall") {
+            answer = Answer(FlrigValue(methods.value(0)));
+        } else {
+            std::string results;
+            for (const QString& method : methods.mid(1)) {
+                const std::string value = round && method == badMethod_ ? badAnswer_ : FlrigValue(method);
+                results += value.rfind("<struct>", 0) == 0
+                               ? "<value>" + value + "</value>"
+                               : "<value><array><data><value>" + value + "</value></data></array></value>";
+            }
+            answer = Answer("<array><data>" + results + "</data></array>");
+        }
+        client.write(answer.data(), static_cast<qint64>(answer.size()));
+    }
+
+    QThread thread_;
+    QObject context_;
+    std::unique_ptr<QTcpServer> server_;
+    std::atomic<int> port_ = 0;
+    std::map<QTcpSocket*, QByteArray> requests_;
+    std::mutex mutex_;
+    std::string badAnswer_;
+    QString badMethod_;
+};
+
+struct BadCase {
+    const char* name;
+    std::string answer;
+    std::string method; // the one method answered so; empty: the whole answer
+    const char* reason;
+};
+
+void PrintTo(const BadCase& bad, std::ostream* out) {
+    *out << bad.name;
+}
+
+class FlrigBadAnswerTest : public ::testing::TestWithParam<BadCase> {
+protected:
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char name[] = "flrig_fault_tests";
+        static char* argv[] = {name, nullptr};
+        if (!QCoreApplication::instance())
+            new QCoreApplication(argc, argv); // lives as long as the process
+    }
+};
+
+TEST_P(FlrigBadAnswerTest, IsALinkProblemWithItsReasonAndNeverAWrongFrequency) {
+    ScriptedFlrig flrig;
+    RigLinkSettings settings;
+    settings.Server = "flrig";
+    settings.Port = flrig.Port();
+    settings.PollMs = 50;
+    auto provider = std::make_shared<FlrigServerProvider>(settings);
+    TOmniRigX rigLink(provider);
+    int statusChanges = 0;
+    rigLink.OnStatusChange = [&](TOmniRigX&, std::int32_t) { ++statusChanges; };
+    ASSERT_NO_THROW(rigLink.Connect()) << provider->StartProblem();
+    ASSERT_TRUE(WaitUntil([&] { return statusChanges == 1 && rigLink.Rig1()->FreqA() == 14074000; }));
+    ASSERT_EQ(provider->LinkProblem(), std::nullopt);
+
+    flrig.SetBadAnswer(GetParam().answer, GetParam().method);
+    ASSERT_TRUE(WaitUntil([&] { return provider->LinkProblem().has_value(); }, 10s));
+    EXPECT_THAT(*provider->LinkProblem(), HasSubstr("flrig at 127.0.0.1:" + std::to_string(flrig.Port())));
+    EXPECT_THAT(*provider->LinkProblem(), HasSubstr(GetParam().reason));
+    EXPECT_EQ(statusChanges, 2);
+    EXPECT_EQ(rigLink.Rig1()->FreqA(), 14074000);
+    EXPECT_THROW(rigLink.Rig1()->SetFreqA(7074000), RigError);
+
+    flrig.SetBadAnswer({}, {});
+    ASSERT_TRUE(WaitUntil([&] { return !provider->LinkProblem(); }, 10s)) << *provider->LinkProblem();
+    EXPECT_EQ(statusChanges, 3);
+    EXPECT_EQ(rigLink.Rig1()->FreqA(), 14074000);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, FlrigBadAnswerTest,
+    ::testing::Values(
+        BadCase{
+            "Fault",
+            HttpAnswer("<?xml version=\"1.0\"?><methodResponse><fault><value><struct><member><name>faultCode"
+                       "</name><value><i4>-1</i4></value></member><member><name>faultString</name><value>"
+                       "system.multicall: no rig</value></member></struct></value></fault></methodResponse>"),
+            "", "system.multicall failed: system.multicall: no rig (fault -1)"},
+        BadCase{"FaultOfOneCall",
+                "<struct><member><name>faultCode</name><value><i4>-1</i4></value></member><member><name>"
+                "faultString</name><value>rig.get_vfo: unknown method name</value></member></struct>",
+                "rig.get_vfo", "rig.get_vfo failed: rig.get_vfo: unknown method name"},
+        BadCase{"HttpError", "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\n\r\n", "",
+                "HTTP 500 Internal Server Error"},
+        BadCase{"MalformedXml", HttpAnswer("<?xml version=\"1.0\"?><methodResponse><params>"), "",
+                "malformed XML-RPC answer"},
+        BadCase{"HugeAnswer", "HTTP/1.1 200 OK\r\nContent-Length: 1000000000\r\n\r\n", "",
+                "announces 1000000000 bytes"},
+        BadCase{"EndlessHeaders", "HTTP/1.1 200 OK\r\n" + std::string(20000, 'x'), "", "headers exceed"},
+        BadCase{"EndlessAnswer", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n<?xml", "",
+                "no answer to system.multicall within 5 s"},
+        BadCase{"FrequencyOfTheWrongType", "<array><data></data></array>", "rig.get_vfo",
+                "rig.get_vfo answered an array of 0, not a frequency in Hz"},
+        BadCase{"FrequencyNotANumber", "7.074 MHz", "rig.get_vfo",
+                "rig.get_vfo answered the string \"7.074 MHz\", not a frequency in Hz"},
+        BadCase{"VfoNotAOrB", "C", "rig.get_AB", "rig.get_AB answered the string \"C\", not A or B"}),
+    [](const auto& instance) { return std::string(instance.param.name); });
+
+} // namespace
+} // namespace tarvex::test

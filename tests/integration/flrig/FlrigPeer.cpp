@@ -1,0 +1,148 @@
+#include "tests/integration/flrig/FlrigPeer.h"
+
+#include "tests/support/Files.h"
+#include "tests/support/SimulatedRadio.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <netinet/in.h>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace tarvex::test {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// flrig listens about 15 s after its start; much longer on a loaded machine.
+constexpr auto ListenTimeout = 90s;
+constexpr int DisplayTimeoutMs = 20000;
+
+bool Listens(int port) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool listens = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    close(fd);
+    return listens;
+}
+
+} // namespace
+
+FlrigPeer::FlrigPeer(const std::string& serialDevice) : port_(SimulatedRadio::FreePort()) {
+    char dirTemplate[] = "/tmp/tarvex-flrig-XXXXXX";
+    if (!mkdtemp(dirTemplate))
+        throw std::runtime_error("flrig: cannot create a directory");
+    dir_ = dirTemplate;
+    // flrig takes the radio from flrig.prefs and its serial port and XML-RPC port from <radio>.prefs,
+    // which it reads only with a "version" line. comm_baudrate is an index: 7 is 38400.
+    const std::string header = "; FLTK preferences file format 1.0\n; vendor: w1hkj.com\n; application: ";
+    WriteFile(dir_ + "/flrig.prefs", header + "flrig\n\n[.]\n\nxcvr_name:FT-991A\n");
+    WriteFile(dir_ + "/FT-991A.prefs", header + "FT-991A\n\n[.]\n\nversion:1.4.7\nxcvr_serial_port:" +
+                                           std::filesystem::canonical(serialDevice).string() +
+                                           "\ncomm_baudrate:7\nxmlport:" + std::to_string(port_) + "\n");
+    try {
+        StartDisplay();
+    } catch (...) {
+        std::filesystem::remove_all(dir_);
+        throw;
+    }
+}
+
+FlrigPeer::~FlrigPeer() {
+    Stop(flrig_);
+    Stop(server_);
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+}
+
+void FlrigPeer::StartDisplay() {
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0)
+        throw std::runtime_error("flrig: cannot create a pipe");
+    const std::string displayFd = std::to_string(pipeFds[1]);
+    server_ = fork();
+    if (server_ == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        fcntl(pipeFds[1], F_SETFD, 0);
+        const int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, STDOUT_FILENO);
+        dup2(quiet, STDERR_FILENO);
+        execlp("Xvfb", "Xvfb", "-displayfd", displayFd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+               "tcp", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(pipeFds[1]);
+    std::string number;
+    for (char byte = 0;;) {
+        pollfd ready{pipeFds[0], POLLIN, 0};
+        if (poll(&ready, 1, DisplayTimeoutMs) <= 0 || read(pipeFds[0], &byte, 1) != 1 || byte == '\n')
+            break;
+        number += byte;
+    }
+    close(pipeFds[0]);
+    if (number.empty()) {
+        Stop(server_);
+        throw std::runtime_error("flrig: Xvfb did not start");
+    }
+    display_ = ":" + number;
+}
+
+void FlrigPeer::Start() {
+    const std::string output = dir_ + "/flrig.out";
+    flrig_ = fork();
+    if (flrig_ == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        const int log = open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        dup2(log, STDOUT_FILENO);
+        dup2(log, STDERR_FILENO);
+        setenv("HOME", dir_.c_str(), 1);
+        setenv("DISPLAY", display_.c_str(), 1);
+        const std::string configDir = dir_ + "/";
+        execlp("flrig", "flrig", "--config-dir", configDir.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + ListenTimeout;
+    while (!Listens(port_)) {
+        if (flrig_ > 0 && waitpid(flrig_, nullptr, WNOHANG) == flrig_)
+            flrig_ = -1; // ended by itself
+        if (flrig_ < 0 || std::chrono::steady_clock::now() > deadline) {
+            Stop(flrig_);
+            std::string said;
+            try {
+                said = ReadFile(output);
+            } catch (const std::runtime_error&) {
+            }
+            throw std::runtime_error("flrig did not listen on port " + std::to_string(port_) +
+                                     " (is the flrig package installed?): " +
+                                     said.substr(said.size() > 400 ? said.size() - 400 : 0));
+        }
+        std::this_thread::sleep_for(200ms);
+    }
+}
+
+void FlrigPeer::Kill() {
+    Stop(flrig_);
+}
+
+void FlrigPeer::Stop(pid_t& process) {
+    if (process <= 0)
+        return;
+    kill(process, SIGKILL);
+    waitpid(process, nullptr, 0);
+    process = -1;
+}
+
+} // namespace tarvex::test

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# qt-archive-test.sh — scripts/build-qt-windows.sh with an archive of its result at hand, in a cache of its own
+# and with a small stand-in for Qt under the right name: a wrong sum and a broken archive each fail with an
+# error that names the file and leave nothing in the cache; a good archive is unpacked and marked complete;
+# --archive writes an archive whose sum checks. Each run is cut short after a minute, so that a check that
+# lets the script go on to build Qt fails here instead of taking an hour.
+set -euo pipefail
+script=$(realpath "$(dirname "$0")/../../scripts/build-qt-windows.sh")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export TARVEX_QT_WINDOWS_CACHE=$work/cache
+name=$("$script" --name)
+
+fail() {
+    echo "qt-archive-test.sh: $*" >&2
+    exit 1
+}
+run() { timeout 60 "$script" "$@"; }
+# An archive of DIR/$name in ARCHIVES with its sum beside it.
+pack() {
+    mkdir -p "$2"
+    tar -C "$1" -cJf "$2/$name.tar.xz" "$name"
+    (cd "$2" && sha256sum "$name.tar.xz" >"$name.tar.xz.sha256")
+}
+# The run must fail, name the archive and leave no build behind.
+refused() {
+    local output
+    if output=$(TARVEX_QT_WINDOWS_ARCHIVES=$1 run 2>&1); then
+        fail "$2 was taken: $output"
+    fi
+    grep -qF "$1/$name.tar.xz" <<<"$output" || fail "the error for $2 does not name the archive: $output"
+    [ ! -e "$work/cache/$name" ] || fail "$2 left a build in the cache"
+}
+
+mkdir -p "$work/made/$name/lib"
+echo qt >"$work/made/$name/lib/marker"
+touch "$work/made/$name/.complete"
+pack "$work/made" "$work/good"
+
+mkdir "$work/wrong-sum"
+cp "$work/good/$name.tar.xz" "$work/wrong-sum/"
+echo "$(printf '0%.0s' $(seq 64))  $name.tar.xz" >"$work/wrong-sum/$name.tar.xz.sha256"
+refused "$work/wrong-sum" "an archive with a wrong sum"
+
+mkdir "$work/broken"
+# Cut off halfway, as by an interrupted copy.
+head -c $(($(stat -c %s "$work/good/$name.tar.xz") / 2)) "$work/good/$name.tar.xz" >"$work/broken/$name.tar.xz"
+(cd "$work/broken" && sha256sum "$name.tar.xz" >"$name.tar.xz.sha256")
+refused "$work/broken" "a broken archive"
+
+prefix=$(TARVEX_QT_WINDOWS_ARCHIVES="$work/none:$work/good" run 2>/dev/null) || fail "the good archive was refused"
+[ "$prefix" = "$work/cache/$name" ] || fail "the build is said to be in $prefix"
+if [ ! -f "$prefix/.complete" ] || [ "$(cat "$prefix/lib/marker")" != qt ]; then
+    fail "the good archive was not unpacked"
+fi
+
+run --archive "$work/out" >/dev/null
+(cd "$work/out" && sha256sum --check --quiet "$name.tar.xz.sha256") || fail "--archive wrote a wrong sum"
+tar -tJf "$work/out/$name.tar.xz" | grep -qx "$name/.complete" || fail "--archive left out $name/.complete"
+echo "qt-archive-test.sh: passed"
