@@ -94,7 +94,7 @@ RigServer MakeRigctldServer(const RigLinkSettings& settings, std::function<void(
     rigctld->OnDialogRequested = std::move(onDialogRequested);
     // The server holds the daemon through this, so the daemon ends with the server.
     rigctld->DescribeDaemon = [daemon] { return daemon->Problem(); };
-    RigServer server{rigctld, RigctldServerProvider::NotReachableMessage(connection), "rigctld settings",
+    RigServer server{rigctld, RigctldServerProvider::NotReachableMessage(connection), SettingsCaption(settings),
                      [rigctld, daemon](const RigLinkSettings& edited) {
                          rigctld->Reconnect(ConnectionSettings(edited), daemon->Follow(edited));
                      }};
@@ -106,7 +106,7 @@ RigServer MakeRigctldServer(const RigLinkSettings& settings, std::function<void(
 RigServer MakeFlrigServer(const RigLinkSettings& settings, std::function<void()> onDialogRequested) {
     auto flrig = std::make_shared<FlrigServerProvider>(settings);
     flrig->OnDialogRequested = std::move(onDialogRequested);
-    RigServer server{flrig, FlrigServerProvider::NotReachableMessage(settings), "flrig settings",
+    RigServer server{flrig, FlrigServerProvider::NotReachableMessage(settings), SettingsCaption(settings),
                      [flrig](const RigLinkSettings& edited) { flrig->Reconnect(edited); }};
     server.linkProblem = [flrig] { return flrig->LinkProblem(); };
     server.unreachableDetail = [flrig] { return flrig->StartProblem(); };
@@ -114,6 +114,12 @@ RigServer MakeFlrigServer(const RigLinkSettings& settings, std::function<void()>
 }
 
 } // namespace
+
+std::string SettingsCaption(const RigLinkSettings& settings) {
+    if (settings.Server == "rigctld" || settings.Server == "flrig")
+        return settings.Server + " settings";
+    return "OmniRig settings";
+}
 
 RigServer MakeRigServer(const RigLinkSettings& settings, std::function<void()> onDialogRequested) {
     if (settings.Server == "rigctld")
@@ -123,7 +129,7 @@ RigServer MakeRigServer(const RigLinkSettings& settings, std::function<void()> o
 #ifdef _WIN32
     if (settings.Server == "omnirig") {
         RigServer server{
-            std::make_shared<OmniRigComProvider>(), "OmniRig is not installed", "OmniRig settings", {}};
+            std::make_shared<OmniRigComProvider>(), "OmniRig is not installed", SettingsCaption(settings), {}};
         server.hasSecondRig = true;
         return server;
     }

@@ -28,6 +28,10 @@ struct RigServer {
     bool hasSecondRig = false;
 };
 
+// The popup-menu item that opens the settings of the server the settings name: "rigctld settings",
+// "flrig settings", or "OmniRig settings" for any other.
+std::string SettingsCaption(const RigLinkSettings& settings);
+
 // Picks the server named by the settings. onDialogRequested runs when the server's own settings dialog is
 // asked for and the server leaves showing it to the window. Raises when the name is not a known server.
 using RigServerFactory =

@@ -18,6 +18,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <qdrawutil.h>
+#include <utility>
 
 namespace tarvex {
 
@@ -44,7 +45,9 @@ TForm1::TForm1(TForm1Dependencies dependencies, QWidget* parent)
       CustomValidTimer(powerTimers_, Guarded([this] { power_.OnCustomValidTimer(); })),
       power_(settings_, *this), powerHint_(controls_.ProgressBar1->toolTip().toStdString()) {
     setObjectName("Form1");
-    setWindowTitle("Rig1");
+    // Without a title bar, the title is only what the taskbar shows: the program's title. Qt would add the
+    // program's name to any other ("Rig1 - Tarvex").
+    setWindowTitle(QGuiApplication::applicationDisplayName());
     setFixedSize(PanelClientSize + QSize(2 * FrameWidth, 2 * FrameWidth));
     client_->setObjectName("ClientArea");
     client_->move(FrameWidth, FrameWidth);
@@ -121,6 +124,8 @@ void TForm1::FormCreate() {
     try {
         store_.LoadSettings(settings_, placement, rigLinkSettings_);
     } catch (const std::exception& error) {
+        // The rig link's section is read first: the menu still names the server the file names.
+        OmniRigsettings1->setText(QString::fromStdString(SettingsCaption(rigLinkSettings_)));
         // The rest of start-up is skipped: design position, not on top, no rig link, power timers stopped.
         ShowErrorBox(error.what());
         return;
@@ -328,12 +333,14 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         FormMouseDown(*static_cast<QMouseEvent*>(event));
         return true;
     case QEvent::MouseMove:
-        if (dragGrip_)
-            DragTo(static_cast<QMouseEvent*>(event)->globalPosition());
-        return dragGrip_.has_value();
+        FormMouseMove(*static_cast<QMouseEvent*>(event));
+        return press_.has_value();
     case QEvent::MouseButtonRelease:
-        dragGrip_.reset();
+        FormMouseUp(*static_cast<QMouseEvent*>(event));
         return false;
+    case QEvent::ContextMenu:
+        return static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Mouse &&
+               HoldsBackMenu();
     default:
         return false;
     }
@@ -341,16 +348,52 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 
 void TForm1::FormMouseDown(QMouseEvent& event) {
     // Only a press on the bare background drags; one on a control that ignores it (the bar) does not.
-    if (event.button() != Qt::LeftButton || client_->childAt(event.position().toPoint()) != nullptr)
+    if (client_->childAt(event.position().toPoint()) != nullptr)
         return;
+    press_ = BackgroundPress{event.button(), event.globalPosition()};
+    rightDragEnded_ = false;
+    // A right press is a click for the menu until the mouse moves.
+    if (event.button() != Qt::RightButton)
+        StartDrag();
+}
+
+void TForm1::FormMouseMove(QMouseEvent& event) {
+    if (!press_)
+        return;
+    if (!press_->dragging && (event.globalPosition() - press_->globalPosition).manhattanLength() >=
+                                 QApplication::startDragDistance())
+        StartDrag();
+    if (dragGrip_)
+        move((event.globalPosition() - *dragGrip_).toPoint());
+}
+
+void TForm1::FormMouseUp(QMouseEvent& event) {
+    const std::optional<BackgroundPress> press = std::exchange(press_, std::nullopt);
+    dragGrip_.reset();
+    if (!press || press->button != Qt::RightButton || event.button() != Qt::RightButton)
+        return;
+    rightDragEnded_ = press->dragging;
+    if (press->menuAsked && !press->dragging)
+        popupMenu1_->popup(event.globalPosition().toPoint());
+}
+
+// Window systems ask for the menu at a right press (X11) or at its release (Windows). On the bare background
+// a right press may still become a drag: a menu asked for during it waits for the release, and one asked for
+// at the release of a drag is dropped.
+bool TForm1::HoldsBackMenu() {
+    if (press_ && press_->button == Qt::RightButton) {
+        press_->menuAsked = true;
+        return true;
+    }
+    return std::exchange(rightDragEnded_, false);
+}
+
+void TForm1::StartDrag() {
+    press_->dragging = true;
     if (windowHandle() != nullptr && windowHandle()->startSystemMove())
         return;
     // No window manager to hand the move to (bare X servers): follow the mouse ourselves.
-    dragGrip_ = event.globalPosition() - QPointF(pos());
-}
-
-void TForm1::DragTo(const QPointF& globalPosition) {
-    move((globalPosition - *dragGrip_).toPoint());
+    dragGrip_ = press_->globalPosition - QPointF(pos());
 }
 
 void TForm1::OnTop1Click() {

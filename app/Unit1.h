@@ -80,7 +80,10 @@ private:
     void ApplyPanelUpdate(const PanelUpdate& update);
 
     void FormMouseDown(QMouseEvent& event);
-    void DragTo(const QPointF& globalPosition);
+    void FormMouseMove(QMouseEvent& event);
+    void FormMouseUp(QMouseEvent& event);
+    bool HoldsBackMenu();
+    void StartDrag();
 
     void OnTop1Click();
     void OmniRigsettings1Click();
@@ -129,6 +132,17 @@ private:
     std::string powerHint_;
     bool linkShownDown_ = false;
 
+    // A press on the bare background, until its release: which button, where, whether it drags, and
+    // whether the window system asked for the menu during it.
+    struct BackgroundPress {
+        Qt::MouseButton button;
+        QPointF globalPosition;
+        bool dragging = false;
+        bool menuAsked = false;
+    };
+    std::optional<BackgroundPress> press_;
+    // The last press was a drag with the right button: a menu asked for at its release is not wanted.
+    bool rightDragEnded_ = false;
     // Where a drag that the window system would not take grabbed the window, relative to its corner.
     std::optional<QPointF> dragGrip_;
 };

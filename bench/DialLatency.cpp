@@ -19,11 +19,11 @@
 
 #include "app/TarvexApplication.h"
 #include "app/Unit1.h"
-#include "bench/CatsimControl.h"
 #include "bench/FlrigLog.h"
 #include "bench/LatencyStats.h"
 #include "panel/Readout.h"
 #include "resources/Resources.h"
+#include "tests/support/CatsimControl.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -51,8 +51,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
-using tarvex::bench::CatsimControl;
 using tarvex::bench::LatencyStats;
+using tarvex::test::CatsimControl;
 
 // Something that displays VFO A.
 class Display {

@@ -8,11 +8,11 @@
 // radio in the second after it (from catsim's trace) and the time until the read-back reached the radio.
 // Prints "split count=… p50=… p95=… max=…", "mode …", "power pause_max=… readback_max=…" (ms).
 
-#include "bench/CatsimControl.h"
 #include "bench/LatencyStats.h"
 #include "power/TxPower.h"
 #include "rig/ParamCodes.h"
 #include "rig/rigctld/RigctldServer.h"
+#include "tests/support/CatsimControl.h"
 #include "tools/catsim/CatTrace.h"
 
 #include <QCoreApplication>
@@ -31,8 +31,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
-using tarvex::bench::CatsimControl;
 using tarvex::bench::LatencyStats;
+using tarvex::test::CatsimControl;
 
 void RunFor(Clock::duration duration) {
     const auto until = Clock::now() + duration;

@@ -39,7 +39,6 @@ public:
 
     bool IsEmpty() const { return std::holds_alternative<std::monostate>(value_); }
     bool IsInteger() const { return std::holds_alternative<std::int32_t>(value_); }
-    bool IsArray() const { return std::holds_alternative<VariantArray>(value_); }
 
     // The integer held; an empty variant converts to 0, an array raises RigError.
     std::int32_t ToInt() const;

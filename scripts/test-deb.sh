@@ -52,7 +52,7 @@ for scale in 96:1 120:1.25 144:1.5 192:2; do
     geometry=
     for _ in $(seq 100); do
         geometry=$(xwininfo -display ":$display" -root -tree 2>/dev/null |
-            sed -n 's/.*"Rig1[^"]*": (.*)  \([0-9]*x[0-9]*+[0-9]*+[0-9]*\) .*/\1/p')
+            sed -n 's/.*"Tarvex": (.*)  \([0-9]*x[0-9]*+[0-9]*+[0-9]*\) .*/\1/p')
         [ -n "$geometry" ] && break
         sleep 0.1
     done

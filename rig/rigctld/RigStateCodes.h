@@ -28,8 +28,8 @@ struct RigMode {
 
 // The opaque Mode code: bits 0-7 hold the mode's index in a fixed table of rigctld mode names (from 1),
 // bits 8-30 the passband in Hz (0 .. 8388607). A code read from the rig writes back the same mode and
-// passband. A mode name outside the table gives index 0, which cannot be written back; a passband outside
-// that range is kept as 0.
+// passband. A mode name outside the table gives index 0, which the server does not write back; a passband
+// outside that range is kept as 0.
 std::int32_t EncodeMode(const RigMode& mode);
 // The mode a code stands for, or nothing for index 0, an unknown index or a negative code.
 std::optional<RigMode> DecodeMode(std::int32_t code);

@@ -57,6 +57,25 @@ bool Listens(int port) {
 #endif
 }
 
+// Why the program's own rigctld cannot run, as the operator reads it.
+QString RigctldMissingProblem() {
+    return QStringLiteral("rigctld is not installed; it comes with the package libhamlib-utils");
+}
+
+QString PortBusyProblem(int port) {
+    return QStringLiteral(
+               "Port %1 on %2 is already in use by another program, so rigctld cannot listen there; "
+               "choose another port in the rig settings")
+        .arg(port)
+        .arg(QLatin1String(OwnRigctldHost));
+}
+
+QString ModelUnknownProblem(int model) {
+    return QStringLiteral(
+               "The installed Hamlib knows no radio model %1; choose the radio in the rig settings")
+        .arg(model);
+}
+
 } // namespace
 
 QStringList RigctldArguments(const RigLinkSettings& settings) {
@@ -77,24 +96,6 @@ RigLinkSettings ConnectionSettings(const RigLinkSettings& settings) {
     if (settings.Model != 0)
         connection.Host = OwnRigctldHost;
     return connection;
-}
-
-QString RigctldMissingProblem() {
-    return QStringLiteral("rigctld is not installed; it comes with the package libhamlib-utils");
-}
-
-QString PortBusyProblem(int port) {
-    return QStringLiteral(
-               "Port %1 on %2 is already in use by another program, so rigctld cannot listen there; "
-               "choose another port in the rig settings")
-        .arg(port)
-        .arg(QLatin1String(OwnRigctldHost));
-}
-
-QString ModelUnknownProblem(int model) {
-    return QStringLiteral(
-               "The installed Hamlib knows no radio model %1; choose the radio in the rig settings")
-        .arg(model);
 }
 
 QString SerialDeviceProblem(const QString& device) {

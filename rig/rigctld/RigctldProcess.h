@@ -18,10 +18,6 @@ inline constexpr const char* OwnRigctldHost = "127.0.0.1";
 // argument of its own: a device path with spaces or a leading dash stays one path.
 QStringList RigctldArguments(const RigLinkSettings& settings);
 
-// Why the program's own rigctld cannot run, as the operator reads it.
-QString RigctldMissingProblem();
-QString PortBusyProblem(int port);
-QString ModelUnknownProblem(int model);
 // Why this user cannot open the radio's serial device (missing, or not permitted), or an empty text.
 QString SerialDeviceProblem(const QString& device);
 

@@ -172,10 +172,10 @@ public:
 
     void SetMode(std::int32_t code) override {
         RequireLink();
-        const std::optional<RigMode> mode = DecodeMode(code);
-        if (!mode)
-            throw RigError("Mode code " + std::to_string(code) + " stands for no mode this server can set");
-        Write(Commands().SetMode(*mode, VfoForWrites()));
+        // A mode missing from the table reads as a code that names none. It is not written: the VFO keeps its
+        // own mode, and a step that copies the mode to the other VFO goes on to the end.
+        if (const std::optional<RigMode> mode = DecodeMode(code))
+            Write(Commands().SetMode(*mode, VfoForWrites()));
     }
 
     void SendCustomCommand(const RigVariant& command, std::int32_t replyLength,

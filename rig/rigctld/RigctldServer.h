@@ -54,7 +54,6 @@ public:
     // New host, port or poll interval: the old daemon's cache goes back as found, the link drops and comes
     // back, with the usual StatusChange events; with starting, once DaemonListening is called.
     void Reconnect(const RigLinkSettings& settings, std::optional<std::string> starting = std::nullopt);
-    const RigLinkSettings& Settings() const { return settings_; }
     // Why the link to the radio is down, or nothing while it is up.
     std::optional<std::string> LinkProblem() const;
 

@@ -28,16 +28,14 @@ constexpr int LateReplyDelayMs = 1500;
 // synchronous wait in the GUI thread takes far longer.
 constexpr qint64 LongestAllowedStallMs = 50;
 
-// While the panel knows the link is down, only the operator's own click brings a box; the power poll stays
-// quiet and the panel says it instead. A power query may be on its way each time the link drops, and a
-// failing link may come up and drop again, so as a ceiling: the click, one per 2 s poll, and one more.
-constexpr qint64 PowerPollMs = 2000;
-qint64 MostBoxesFor(qint64 faultMs) {
-    return 1 + (faultMs + PowerPollMs - 1) / PowerPollMs + 1;
-}
+// How long an operator takes to read a box and answer it: a second box raised meanwhile is seen open beside
+// it.
+constexpr auto OperatorReaction = 1s;
 
 class PanelFaultTest : public LivePanelTest {
 protected:
+    PanelFaultTest() : LivePanelTest(OperatorReaction) {}
+
     void StartWatched() {
         ASSERT_NO_FATAL_FAILURE(Start(ButtonWattages));
         ASSERT_TRUE(WaitUntil([&] { return PowerHint() == "050 W"; }, 20s)) << "no first power reading";
@@ -49,8 +47,12 @@ protected:
 
     // A call into the simulated radio: the test blocks in it, so the pause is not the panel's.
     template <typename Call> auto AtTheRadio(Call call) {
-        const auto restartMeter = qScopeGuard([this] { meter->Restart(); });
-        return call(*radio);
+        return meter->Excluding([&] { return call(*radio); });
+    }
+
+    // The operator's click: a box it raises is its answer.
+    void Click(const char* button) {
+        boxes.OperatorAction([&] { Get<QPushButton>(button).click(); });
     }
 
     QString PowerHint() { return Get<QProgressBar>("ProgressBar1").toolTip(); }
@@ -63,7 +65,7 @@ protected:
         AtTheRadio([](SimulatedRadio& r) { r.SetPower(75); });
         EXPECT_TRUE(WaitUntil([&] { return PowerHint() == "075 W"; }, 20s))
             << "the power reading did not come back: " << PowerHint().toStdString();
-        Get<QPushButton>("Button2").click();
+        Click("Button2");
         EXPECT_TRUE(WaitUntil(
             [&] { return AtTheRadio([](SimulatedRadio& r) { return r.StateValue("power"); }) == "010"; },
             20s))
@@ -109,7 +111,7 @@ TEST_P(LinkDownTest, SaysTheLinkIsDownWithoutStallingAndComesBackByItself) {
     AtTheRadio(fault.begin);
     AtTheRadio([](SimulatedRadio& r) { r.Dial('A', 7010000); });
     // The operator acts during the fault.
-    Get<QPushButton>("Button3").click();
+    Click("Button3");
     // Whatever is said names the problem and the address to look at; the panel says it, not a box.
     const std::string where = "rigctld at 127.0.0.1:" + std::to_string(radio->Port());
     EXPECT_TRUE(WaitUntil([&] { return PowerHint().startsWith("The radio link is down ("); }, 30s))
@@ -119,14 +121,15 @@ TEST_P(LinkDownTest, SaysTheLinkIsDownWithoutStallingAndComesBackByItself) {
     ExpectBackToNormal();
     const qint64 faultMs = sinceFault.elapsed();
 
+    // The fault raises no box of its own: only the operator's click may be answered by one, which names the
+    // problem and the address to look at.
+    std::cout << boxes.Boxes().size() << " boxes over a fault of " << faultMs << " ms, " << boxes.Actions()
+              << " clicks\n";
+    EXPECT_THAT(boxes.Unasked(), IsEmpty()) << "boxes that no click raised";
     for (const QString& text : boxes.Texts()) {
         EXPECT_THAT(text.toStdString(), HasSubstr("The radio link is down"));
         EXPECT_THAT(text.toStdString(), HasSubstr(where));
     }
-    std::cout << boxes.Boxes().size() << " boxes over a fault of " << faultMs << " ms (at most "
-              << MostBoxesFor(faultMs) << ")\n";
-    EXPECT_LE(static_cast<qint64>(boxes.Boxes().size()), MostBoxesFor(faultMs))
-        << "boxes over a fault of " << faultMs << " ms";
     ExpectNoStall();
 }
 
@@ -138,7 +141,7 @@ TEST_F(PanelFaultTest, ARadioSlowButInTimeKeepsTheLinkUpWithoutABox) {
     AtTheRadio([](SimulatedRadio& r) { r.SetReplyDelay(InTimeReplyDelayMs); });
     AtTheRadio([](SimulatedRadio& r) { r.Dial('A', 7010000); });
     EXPECT_TRUE(WaitUntil([&] { return Shows(" 7.010.00"); }, 30s)) << "a slow radio's dial was not shown";
-    Get<QPushButton>("Button3").click();
+    Click("Button3");
     EXPECT_TRUE(WaitUntil(
         [&] { return AtTheRadio([](SimulatedRadio& r) { return r.StateValue("power"); }) == "020"; }, 20s))
         << "a power button did not reach a slow radio";

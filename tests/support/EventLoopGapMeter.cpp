@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <utility>
 
 namespace tarvex::test {
 
@@ -18,23 +17,35 @@ qint64 WaitedForCpuNs() {
 
 } // namespace
 
-EventLoopGapMeter::EventLoopGapMeter() {
+EventLoopGapMeter::EventLoopGapMeter(qint64 reportOverMs) : reportOverMs_(reportOverMs) {
+    sinceStart_.start();
+    lastTick_ = Now();
     timer_.setInterval(10);
     QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
     timer_.start();
-    Restart();
 }
 
-void EventLoopGapMeter::Restart() {
-    sinceTick_.restart();
-    waitedForCpuNs_ = WaitedForCpuNs();
+EventLoopGapMeter::Mark EventLoopGapMeter::Now() const {
+    return {sinceStart_.nsecsElapsed(), WaitedForCpuNs()};
+}
+
+void EventLoopGapMeter::Exclude(const Mark& start) {
+    // The call's wall time, less what of it was spent waiting for a CPU: that part is taken off the pause
+    // as waiting already and must not be taken off twice.
+    const Mark end = Now();
+    excludedNs_ += (end.wallNs - start.wallNs) - (end.waitedForCpuNs - start.waitedForCpuNs);
 }
 
 void EventLoopGapMeter::Tick() {
-    const qint64 wallMs = sinceTick_.restart();
-    const qint64 waitedNs = WaitedForCpuNs();
-    const qint64 waitedMs = (waitedNs - std::exchange(waitedForCpuNs_, waitedNs)) / 1000000;
-    longest_ = std::max(longest_, wallMs - waitedMs);
+    const Mark now = Now();
+    const qint64 heldNs =
+        (now.wallNs - lastTick_.wallNs) - (now.waitedForCpuNs - lastTick_.waitedForCpuNs) - excludedNs_;
+    lastTick_ = now;
+    excludedNs_ = 0;
+    const qint64 heldMs = heldNs / 1000000;
+    longest_ = std::max(longest_, heldMs);
+    if (heldMs > reportOverMs_)
+        gaps_.push_back({now.wallNs / 1000000, heldMs});
 }
 
 } // namespace tarvex::test

@@ -2,27 +2,57 @@
 
 #include <QElapsedTimer>
 #include <QTimer>
+#include <vector>
 
 namespace tarvex::test {
 
-// The longest time the thread's event loop went without serving a 10 ms timer: how long the code under test
-// held it up. Time the thread spent waiting for a CPU is left out where the kernel reports it (a loaded
-// machine delays every program alike; it is no stall of the code's own).
+// The pauses of the thread's event loop: how long it went without serving a 10 ms timer, which is how long
+// the code running in it held it up. Time the thread spent waiting for a CPU is left out where the kernel
+// reports it (a loaded machine delays every program alike; it is no stall of the code's own), and so is the
+// time spent in calls the test itself blocks in (see Excluding); nothing else is ever left out.
 class EventLoopGapMeter {
 public:
-    EventLoopGapMeter();
-    // Forgets the pause in progress. Call it after each call the test itself blocks in (starting a process,
-    // asking the simulated radio), so that only the code under test is measured.
-    void Restart();
+    struct Gap {
+        qint64 atMs; // when the pause ended, since the meter started
+        qint64 ms;
+    };
+
+    // Pauses longer than reportOverMs are kept one by one (Gaps()); all count for LongestMs().
+    explicit EventLoopGapMeter(qint64 reportOverMs = 50);
+
+    // Runs a call that the test itself blocks in (starting a process, asking the simulated radio) and leaves
+    // exactly its duration out of the pause it falls in: the code under test's time before and after it
+    // in the same pause still counts.
+    template <typename Call> decltype(auto) Excluding(Call&& call) {
+        const Mark start = Now();
+        struct Account {
+            EventLoopGapMeter& meter;
+            Mark start;
+            ~Account() { meter.Exclude(start); }
+        } account{*this, start};
+        return call();
+    }
+
     qint64 LongestMs() const { return longest_; }
+    const std::vector<Gap>& Gaps() const { return gaps_; }
+    qint64 SinceStartMs() const { return sinceStart_.elapsed(); }
 
 private:
+    struct Mark {
+        qint64 wallNs;
+        qint64 waitedForCpuNs;
+    };
+    Mark Now() const;
+    void Exclude(const Mark& start);
     void Tick();
 
     QTimer timer_;
-    QElapsedTimer sinceTick_;
-    qint64 waitedForCpuNs_ = 0;
+    QElapsedTimer sinceStart_;
+    qint64 reportOverMs_;
+    Mark lastTick_{};
+    qint64 excludedNs_ = 0;
     qint64 longest_ = 0;
+    std::vector<Gap> gaps_;
 };
 
 } // namespace tarvex::test

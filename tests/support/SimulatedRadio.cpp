@@ -13,7 +13,6 @@
 #include <signal.h>
 #include <stdexcept>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -94,6 +93,10 @@ void SimulatedRadio::Launch(const Options& options) {
                                        "--commands"};
     if (options.vfoArguments)
         arguments.emplace_back("--vfo");
+    if (!options.rigctldOptions.empty()) {
+        arguments.emplace_back("--");
+        arguments.insert(arguments.end(), options.rigctldOptions.begin(), options.rigctldOptions.end());
+    }
     std::vector<char*> argv;
     for (std::string& argument : arguments)
         argv.push_back(argument.data());
@@ -127,6 +130,7 @@ SimulatedRadio::~SimulatedRadio() {
 }
 
 void SimulatedRadio::Shutdown() {
+    control_.reset();
     // The end of its input stops the launcher, which stops rigctld and catsim before it ends.
     close(std::exchange(launcherInput_, -1));
     close(std::exchange(launcherOutput_, -1));
@@ -161,6 +165,9 @@ void SimulatedRadio::Dial(char vfo, int hz) {
 }
 void SimulatedRadio::SelectVfo(char vfo) {
     ControlOk("vfo " + std::string(1, vfo));
+}
+void SimulatedRadio::SetMode(char vfo, char mode) {
+    ControlOk("mode " + std::string(1, vfo) + " " + std::string(1, mode));
 }
 void SimulatedRadio::SetSplit(bool on) {
     ControlOk(on ? "split on" : "split off");
@@ -225,24 +232,14 @@ int SimulatedRadio::FreePort() {
 }
 
 std::string SimulatedRadio::Control(const std::string& line) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::string path = dir_ + "/control.sock";
-    std::memcpy(address.sun_path, path.c_str(), std::min(path.size() + 1, sizeof address.sun_path - 1));
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        close(fd);
-        Fail("cannot reach catsim's control socket");
-    }
-    std::string pending;
+    if (!control_)
+        control_.emplace(dir_ + "/control.sock");
     try {
-        WriteAll(fd, line + "\n");
-        std::string answer = ReadLine(fd, pending, 5000);
-        close(fd);
-        return answer;
-    } catch (...) {
-        close(fd);
-        throw;
+        return control_->Send(line);
+    } catch (const std::runtime_error& error) {
+        // catsim answers a refused command with "error: ..."; the caller reports what it asked for.
+        control_.reset();
+        Fail(error.what());
     }
 }
 

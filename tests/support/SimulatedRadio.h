@@ -1,7 +1,9 @@
 #pragma once
 
-#include "settings/RigSettings.h"
+#include "rig/RigLinkSettings.h"
+#include "tests/support/CatsimControl.h"
 
+#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -14,6 +16,8 @@ class SimulatedRadio {
 public:
     struct Options {
         bool vfoArguments = false; // rigctld --vfo
+        // More rigctld options, after the launcher's own (a later -C wins): "-C", "timeout=2000".
+        std::vector<std::string> rigctldOptions;
     };
 
     // Starts both; raises std::runtime_error when they do not come up.
@@ -30,8 +34,9 @@ public:
     RigLinkSettings LinkSettings(int pollMs = 100) const;
 
     // Operator actions at the radio. Each raises std::runtime_error unless catsim answers "ok".
-    void Dial(char vfo, int hz); // vfo 'A' or 'B'
-    void SelectVfo(char vfo);    // the receiving VFO
+    void Dial(char vfo, int hz);       // vfo 'A' or 'B'
+    void SelectVfo(char vfo);          // the receiving VFO
+    void SetMode(char vfo, char mode); // the radio's mode code, as in MD0: '2' USB, 'C' DATA-USB
     void SetSplit(bool on);
     void SetPower(int watts);
     void SetSilent(bool silent);          // stop answering CAT commands
@@ -66,6 +71,7 @@ private:
     int launcherInput_ = -1;
     int launcherOutput_ = -1;
     std::string pendingOutput_;
+    std::optional<CatsimControl> control_;
 };
 
 } // namespace tarvex::test

@@ -11,4 +11,7 @@ using namespace std::chrono_literals;
 // thread waits in the event loop, never in a sleep, so timers and sockets are served all along.
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 15s);
 
+// The same for a test without an event loop: the thread sleeps 50 ms between checks.
+bool PollUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
+
 } // namespace tarvex::test

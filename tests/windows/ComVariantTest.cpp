@@ -134,7 +134,7 @@ TEST(ComVariant, OtherArraysKeepDimensionsBoundsAndElementSize) {
     V_ARRAY(value.get()) = array;
 
     const RigVariant received = FromComVariant(value.value());
-    ASSERT_TRUE(received.IsArray());
+    ASSERT_NE(received.Array(), nullptr);
     const VariantArray& got = *received.Array();
     EXPECT_EQ(got.bounds, (std::vector<ArrayBound>{{-1, 2}, {5, 3}}));
     EXPECT_EQ(got.elementSize, 4u);

@@ -4,6 +4,7 @@
 #include "tests/support/SimulatedRadio.h"
 #include "tests/ui/mainwindow/PanelTestSupport.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -20,6 +21,10 @@ inline const std::string ButtonWattages =
 // a settings file of its own. Without a display the test program starts one of its own.
 class LivePanelTest : public ::testing::Test {
 protected:
+    // Error boxes are answered once they have been open for boxReaction.
+    explicit LivePanelTest(std::chrono::milliseconds boxReaction = std::chrono::milliseconds(0))
+        : boxes(boxReaction) {}
+
     std::optional<SimulatedRadio> radio;
     TempSettingsFile settingsFile;
     MessageBoxWatcher boxes;

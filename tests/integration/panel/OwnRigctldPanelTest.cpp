@@ -114,8 +114,7 @@ TEST_F(OwnRigctldPanelTest, NeverStallsThePanelAcrossStartUpAnApplyAndAKill) {
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     EventLoopGapMeter meter;
-    radio->Dial('A', 7074000);
-    meter.Restart();
+    meter.Excluding([&] { radio->Dial('A', 7074000); });
     ASSERT_TRUE(Shows(" 7.074.00")) << PowerBarHint().toStdString();
     const qint64 startUpMs = meter.LongestMs();
 
@@ -137,8 +136,7 @@ TEST_F(OwnRigctldPanelTest, NeverStallsThePanelAcrossStartUpAnApplyAndAKill) {
     Find<QAction>(Find<QMenu>(*form, "PopupMenu1"), "OmniRigsettings1").trigger();
     ASSERT_TRUE(applied);
     // The old daemon ends, the new one starts and listens, and the link moves to it.
-    radio->Dial('A', 10136000);
-    applyMeter->Restart();
+    applyMeter->Excluding([&] { radio->Dial('A', 10136000); });
     EXPECT_TRUE(Shows("10.136.00")) << PowerBarHint().toStdString();
     const qint64 applyMs = applyMeter->LongestMs();
     port = newPort;
@@ -146,8 +144,8 @@ TEST_F(OwnRigctldPanelTest, NeverStallsThePanelAcrossStartUpAnApplyAndAKill) {
     const std::vector<pid_t> daemons = RigctldsOnPort(port);
     ASSERT_EQ(daemons.size(), 1U);
     ASSERT_EQ(kill(daemons[0], SIGKILL), 0);
-    radio->Dial('A', 14074000);
     EventLoopGapMeter killMeter;
+    killMeter.Excluding([&] { radio->Dial('A', 14074000); });
     EXPECT_TRUE(Shows("14.074.00")) << PowerBarHint().toStdString();
 
     std::cout << "longest pause of the panel's event loop: start-up " << startUpMs << " ms, apply " << applyMs
@@ -165,9 +163,8 @@ TEST_F(OwnRigctldPanelTest, TestInTheSetupReadsTheRadioBesideTheRunningLink) {
     ASSERT_TRUE(Shows(" 7.074.00"));
 
     std::string result;
-    QTimer operatorAtTheDialog;
-    QObject::connect(&operatorAtTheDialog, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<RigLinkDialog*>(QApplication::activeModalWidget());
+    OperatorAtModal operatorAtTheDialog([&](QWidget& modal) {
+        auto* dialog = qobject_cast<RigLinkDialog*>(&modal);
         auto* answer = dialog == nullptr ? nullptr : dialog->findChild<QLabel*>("TestResult");
         if (answer == nullptr)
             return;
@@ -178,7 +175,6 @@ TEST_F(OwnRigctldPanelTest, TestInTheSetupReadsTheRadioBesideTheRunningLink) {
             QTest::keyClick(dialog, Qt::Key_Escape);
         }
     });
-    operatorAtTheDialog.start(50);
     Find<QAction>(Find<QMenu>(*form, "PopupMenu1"), "OmniRigsettings1").trigger();
 
     EXPECT_EQ(result, "Frequency: 7074000 Hz");
@@ -222,9 +218,8 @@ TEST_F(OwnRigctldPanelTest, FirstStartWithoutRigctldLeadsThroughTheSetup) {
     // Nothing listens where the file points; the box's default opens the setup, where the operator picks
     // the simulated radio.
     bool chose = false;
-    QTimer operatorAtTheDialog;
-    QObject::connect(&operatorAtTheDialog, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<RigLinkDialog*>(QApplication::activeModalWidget());
+    OperatorAtModal operatorAtTheDialog([&](QWidget& modal) {
+        auto* dialog = qobject_cast<RigLinkDialog*>(&modal);
         if (dialog == nullptr || chose)
             return;
         chose = true;
@@ -236,7 +231,6 @@ TEST_F(OwnRigctldPanelTest, FirstStartWithoutRigctldLeadsThroughTheSetup) {
         dialog->findChild<QSpinBox*>("Port")->setValue(port);
         QTest::keyClick(dialog->findChild<QLineEdit*>("ModelFilter"), Qt::Key_Return);
     });
-    operatorAtTheDialog.start(50);
 
     const int nobody = SimulatedRadio::FreePort();
     Start("[RigLink]\nServer=rigctld\nHost=127.0.0.1\nPort=" + std::to_string(nobody) + "\nPollMs=100\n");

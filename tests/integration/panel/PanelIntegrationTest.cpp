@@ -14,23 +14,24 @@
 #include <algorithm>
 #include <functional>
 #include <gmock/gmock.h>
+#include <memory>
 
 namespace tarvex::test {
 namespace {
 
 using ::testing::IsEmpty;
 
-// Watches for the rig setup dialog; once it is up, points it at `port` and confirms it with `confirm`.
-void AnswerRigSetup(QTimer& watch, int port, const std::function<void(QWidget&)>& confirm) {
-    QObject::connect(&watch, &QTimer::timeout, [&watch, port, confirm] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        if (dialog == nullptr || dialog->findChild<QSpinBox*>("Port") == nullptr)
+// Once the rig setup dialog is up, points it at `port` and confirms it with `confirm`.
+std::unique_ptr<OperatorAtModal> AnswerRigSetup(int port, std::function<void(QWidget&)> confirm) {
+    auto answered = std::make_shared<bool>(false);
+    return std::make_unique<OperatorAtModal>([answered, port, confirm = std::move(confirm)](QWidget& dialog) {
+        auto* portBox = dialog.findChild<QSpinBox*>("Port");
+        if (*answered || portBox == nullptr)
             return;
-        watch.stop();
-        dialog->findChild<QSpinBox*>("Port")->setValue(port);
-        confirm(*dialog);
+        *answered = true;
+        portBox->setValue(port);
+        confirm(dialog);
     });
-    watch.start(20);
 }
 
 TEST_F(LivePanelTest, ShowsTheRadiosFrequenciesInTheLcdFontAndFollowsTheDial) {
@@ -81,9 +82,8 @@ TEST_F(LivePanelTest, DragsByItsBackgroundAndWritesPositionAndOnTopOnExit) {
 
 // The box names the address and leads to the rig setup, where the operator points the link at the radio.
 TEST_F(LivePanelTest, NamesTheRigctldAddressWhenNothingAnswersThere) {
-    QTimer answerDialog;
-    AnswerRigSetup(answerDialog, radio->Port(),
-                   [](QWidget& dialog) { QTest::keyClick(&dialog, Qt::Key_Return); });
+    const auto answerDialog =
+        AnswerRigSetup(radio->Port(), [](QWidget& dialog) { QTest::keyClick(&dialog, Qt::Key_Return); });
     settingsFile.Write("[RigLink]\nServer=rigctld\nHost=127.0.0.1\nPort=" +
                        std::to_string(SimulatedRadio::FreePort()) + "\n");
     form = std::make_unique<TForm1>(TForm1Dependencies{settingsFile.Path()});
@@ -105,8 +105,7 @@ TEST_F(LivePanelTest, RigctldSettingsMoveTheLinkAndAreSavedOnExit) {
     SimulatedRadio otherRadio;
     otherRadio.Dial('A', 3573000);
 
-    QTimer answerDialog;
-    AnswerRigSetup(answerDialog, otherRadio.Port(), [](QWidget& dialog) {
+    const auto answerDialog = AnswerRigSetup(otherRadio.Port(), [](QWidget& dialog) {
         dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
     });
     QAction& item = Find<QAction>(Get<QMenu>("PopupMenu1"), "OmniRigsettings1");

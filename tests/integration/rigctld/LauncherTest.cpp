@@ -2,6 +2,7 @@
 
 #include "tests/support/ProcessTable.h"
 #include "tests/support/SimulatedRadio.h"
+#include "tests/support/Wait.h"
 
 #include <algorithm>
 #include <chrono>
@@ -11,7 +12,6 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace tarvex::test {
@@ -29,13 +29,7 @@ int ProcessesMentioning(const std::string& text) {
 }
 
 bool NoneLeftWithin(const std::string& text, std::chrono::seconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (ProcessesMentioning(text) > 0) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
+    return PollUntil([&] { return ProcessesMentioning(text) == 0; }, limit);
 }
 
 TEST(LauncherTest, StoppingTheSimulatedRadioLeavesNoProcess) {
@@ -70,9 +64,7 @@ TEST(LauncherTest, KilledLauncherOrCallerLeavesNoProcess) {
             struct stat info {};
             return stat((dir + "/control.sock").c_str(), &info) == 0 && ProcessesMentioning(dir) == 3;
         };
-        for (int i = 0; i < 400 && !started(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        ASSERT_TRUE(started());
+        ASSERT_TRUE(PollUntil(started, 20s));
 
         kill(caller, SIGKILL);
         waitpid(caller, nullptr, 0);

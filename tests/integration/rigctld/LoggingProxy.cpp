@@ -9,8 +9,10 @@ namespace tarvex::test {
 
 class LoggingProxy::Relay : public QObject {
 public:
-    Relay(int targetPort, std::function<void(const QByteArray&)> record, std::atomic<int>& clientsToDrop)
-        : targetPort_(targetPort), record_(std::move(record)), clientsToDrop_(clientsToDrop) {
+    Relay(int targetPort, std::function<void(const QByteArray&)> record,
+          std::function<QByteArray(const QByteArray&)> rewrite, std::atomic<int>& clientsToDrop)
+        : targetPort_(targetPort), record_(std::move(record)), rewrite_(std::move(rewrite)),
+          clientsToDrop_(clientsToDrop) {
         connect(&server_, &QTcpServer::newConnection, this, [this] { Accept(); });
     }
 
@@ -32,8 +34,11 @@ private:
                 else
                     target->write(bytes);
             });
-            connect(target, &QTcpSocket::readyRead, this,
-                    [client, target] { client->write(target->readAll()); });
+            // Replies go on by whole lines, so that a line split between two reads is still rewritten.
+            connect(target, &QTcpSocket::readyRead, this, [this, client, target] {
+                while (target->canReadLine())
+                    client->write(rewrite_(target->readLine()));
+            });
             connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
             connect(target, &QTcpSocket::disconnected, client, &QTcpSocket::disconnectFromHost);
             target->connectToHost(QHostAddress::LocalHost, static_cast<quint16>(targetPort_));
@@ -42,13 +47,15 @@ private:
 
     int targetPort_;
     std::function<void(const QByteArray&)> record_;
+    std::function<QByteArray(const QByteArray&)> rewrite_;
     std::atomic<int>& clientsToDrop_;
     QTcpServer server_{this};
 };
 
 LoggingProxy::LoggingProxy(int targetPort) {
     relay_ = new Relay(
-        targetPort, [this](const QByteArray& bytes) { Record(bytes); }, clientsToDrop_);
+        targetPort, [this](const QByteArray& bytes) { Record(bytes); },
+        [this](const QByteArray& line) { return Rewritten(line); }, clientsToDrop_);
     relay_->moveToThread(&thread_);
     thread_.start();
     QMetaObject::invokeMethod(
@@ -81,6 +88,19 @@ std::vector<std::string> LoggingProxy::ClientLines() const {
 
 void LoggingProxy::DropClients(int count) {
     clientsToDrop_ = count;
+}
+
+void LoggingProxy::RewriteReplyLines(const std::string& from, const std::string& to) {
+    const std::lock_guard lock(mutex_);
+    replyRewrites_.emplace_back(from + "\n", to + "\n");
+}
+
+QByteArray LoggingProxy::Rewritten(const QByteArray& line) const {
+    const std::lock_guard lock(mutex_);
+    for (const auto& [from, to] : replyRewrites_)
+        if (line.toStdString() == from)
+            return QByteArray::fromStdString(to);
+    return line;
 }
 
 void LoggingProxy::Record(const QByteArray& bytes) {

@@ -21,6 +21,9 @@ public:
     int Port() const { return port_; }
     // Closes each of the next count clients once it has sent something, as rigctld now and then does.
     void DropClients(int count);
+    // From now on, rigctld's reply lines that read `from` reach the client reading `to`: a rigctld of
+    // another Hamlib version, say, that names a mode differently.
+    void RewriteReplyLines(const std::string& from, const std::string& to);
     // Complete lines sent by the client so far, without their line breaks.
     std::vector<std::string> ClientLines() const;
 
@@ -28,6 +31,7 @@ private:
     class Relay;
     void Stop();
     void Record(const QByteArray& bytes);
+    QByteArray Rewritten(const QByteArray& line) const;
 
     QThread thread_;
     Relay* relay_ = nullptr;
@@ -35,6 +39,7 @@ private:
     std::atomic<int> clientsToDrop_ = 0;
     mutable std::mutex mutex_;
     std::string clientBytes_;
+    std::vector<std::pair<std::string, std::string>> replyRewrites_;
 };
 
 } // namespace tarvex::test

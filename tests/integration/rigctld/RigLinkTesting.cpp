@@ -54,4 +54,13 @@ std::string RigctldClient::Ask(const std::string& line, const std::string& field
                : answer.substr(at + field.size() + 2, answer.find('\n', at) - at - field.size() - 2);
 }
 
+std::unique_ptr<TOmniRigX> RigLinkTest::ConnectedRigLink(const RigLinkSettings& settings) {
+    provider_ = std::make_shared<RigctldServerProvider>(settings);
+    auto rigLink = std::make_unique<TOmniRigX>(provider_);
+    events_.AttachTo(*rigLink);
+    rigLink->Connect();
+    EXPECT_TRUE(WaitUntil([&] { return events_.LinkUp(); })) << "the link never came up";
+    return rigLink;
+}
+
 } // namespace tarvex::test

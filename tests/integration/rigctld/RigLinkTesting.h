@@ -1,11 +1,14 @@
 #pragma once
 
 #include "rig/OmniRig_TLB.h"
+#include "rig/rigctld/RigctldServer.h"
 #include "tests/support/EventLoopGapMeter.h"
 #include "tests/support/Wait.h"
 
 #include <QTcpSocket>
 #include <cstdint>
+#include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,6 +41,18 @@ public:
 
 private:
     QTcpSocket socket_;
+};
+
+// A test of the rig link on a real rigctld.
+class RigLinkTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { EnsureApplication(); }
+
+    // A rig link connected to rigctld, once it reported the link up.
+    std::unique_ptr<TOmniRigX> ConnectedRigLink(const RigLinkSettings& settings);
+
+    std::shared_ptr<RigctldServerProvider> provider_;
+    RecordedEvents events_;
 };
 
 } // namespace tarvex::test

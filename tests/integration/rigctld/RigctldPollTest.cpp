@@ -8,7 +8,6 @@
 #include "tests/support/SimulatedRadio.h"
 
 #include <QEventLoop>
-#include <QLocalSocket>
 #include <QTimer>
 #include <algorithm>
 #include <gmock/gmock.h>
@@ -25,20 +24,7 @@ void RunFor(std::chrono::milliseconds time) {
     loop.exec();
 }
 
-class RigctldPollTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { EnsureApplication(); }
-
-    std::unique_ptr<TOmniRigX> ConnectedRigLink(const RigLinkSettings& settings) {
-        auto rigLink = std::make_unique<TOmniRigX>(std::make_shared<RigctldServerProvider>(settings));
-        events_.AttachTo(*rigLink);
-        rigLink->Connect();
-        EXPECT_TRUE(WaitUntil([&] { return events_.statusChanges == 1; })) << "the link never came up";
-        return rigLink;
-    }
-
-    RecordedEvents events_;
-};
+using RigctldPollTest = RigLinkTest;
 
 struct CacheCase {
     const char* name;
@@ -135,12 +121,7 @@ TEST_F(RigctldPollTest, ModeAndSplitChangedAtTheRadioAreRead) {
     ASSERT_TRUE(WaitUntil([&] { return rigLink->Rig1()->Mode() != 0; }));
     const std::int32_t usb = rigLink->Rig1()->Mode();
 
-    QLocalSocket catsim;
-    catsim.connectToServer(QString::fromStdString(radio.Directory() + "/control.sock"));
-    ASSERT_TRUE(catsim.waitForConnected(3000));
-    catsim.write("mode A 3\n");
-    ASSERT_TRUE(catsim.waitForReadyRead(3000));
-    EXPECT_EQ(catsim.readAll().trimmed(), "ok");
+    radio.SetMode('A', '3');
     ASSERT_TRUE(WaitUntil([&] { return rigLink->Rig1()->Mode() != usb; }, 5000ms))
         << "the mode change was not read";
 

@@ -83,7 +83,7 @@ TEST_F(OwnRigctldTest, EachFailureNamesItsCause) {
     struct Case {
         const char* what;
         std::function<void(RigLinkSettings&)> arrange;
-        std::function<QString(const RigLinkSettings&)> problem;
+        std::function<std::string(const RigLinkSettings&)> problem;
     };
     const Case cases[] = {
         {"port busy",
@@ -91,15 +91,20 @@ TEST_F(OwnRigctldTest, EachFailureNamesItsCause) {
              ASSERT_TRUE(squatter.listen(QHostAddress::LocalHost));
              s.Port = squatter.serverPort();
          },
-         [](const RigLinkSettings& s) { return PortBusyProblem(s.Port); }},
+         [](const RigLinkSettings& s) {
+             return "Port " + std::to_string(s.Port) +
+                    " on 127.0.0.1 is already in use by another program, so rigctld cannot listen there; "
+                    "choose another port in the rig settings";
+         }},
         {"model unknown", [](RigLinkSettings& s) { s.Model = 99999; },
-         [](const RigLinkSettings& s) { return ModelUnknownProblem(s.Model); }},
+         [](const RigLinkSettings&) -> std::string {
+             return "The installed Hamlib knows no radio model 99999; choose the radio in the rig settings";
+         }},
         {"device missing",
          [](RigLinkSettings& s) { s.Device = "/dev/serial/by-id/usb-unplugged radio-if00"; },
-         [](const RigLinkSettings&) {
-             return QStringLiteral(
-                 "The radio's serial device /dev/serial/by-id/usb-unplugged radio-if00 does not "
-                 "exist; is the radio connected and switched on?");
+         [](const RigLinkSettings&) -> std::string {
+             return "The radio's serial device /dev/serial/by-id/usb-unplugged radio-if00 does not "
+                    "exist; is the radio connected and switched on?";
          }},
     };
     for (const Case& c : cases) {
@@ -109,7 +114,7 @@ TEST_F(OwnRigctldTest, EachFailureNamesItsCause) {
         RigctldProcess daemon(failing);
         bool listening = false;
         QObject::connect(&daemon, &RigctldProcess::Listening, [&] { listening = true; });
-        const std::string problem = c.problem(failing).toStdString();
+        const std::string problem = c.problem(failing);
         EXPECT_TRUE(WaitUntil([&] { return daemon.Problem() == problem; }, 5000ms)) << daemon.Problem();
         EXPECT_FALSE(listening);
         squatter.close();

@@ -2,6 +2,7 @@
 
 #include "rig/rigctld/RigctldServer.h"
 
+#include "control/RigCommands.h"
 #include "panel/Readout.h"
 #include "rig/ParamCodes.h"
 #include "rig/RigError.h"
@@ -26,23 +27,7 @@ using ::testing::Not;
 // Generous for a loaded two-core machine; the link itself keeps far shorter pauses.
 constexpr qint64 LongestAllowedStallMs = 250;
 
-class RigctldServerTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { EnsureApplication(); }
-
-    // A rig link connected to rigctld, after its first poll.
-    std::unique_ptr<TOmniRigX> ConnectedRigLink(const RigLinkSettings& settings) {
-        provider_ = std::make_shared<RigctldServerProvider>(settings);
-        auto rigLink = std::make_unique<TOmniRigX>(provider_);
-        events_.AttachTo(*rigLink);
-        rigLink->Connect();
-        EXPECT_TRUE(WaitUntil([&] { return events_.LinkUp(); })) << "the link never came up";
-        return rigLink;
-    }
-
-    std::shared_ptr<RigctldServerProvider> provider_;
-    RecordedEvents events_;
-};
+using RigctldServerTest = RigLinkTest;
 
 TEST_F(RigctldServerTest, ChangesAtTheRadioReachEventsReadsAndTheReadout) {
     SimulatedRadio radio;
@@ -88,7 +73,7 @@ class RigctldWriteOrderTest : public RigctldServerTest, public ::testing::WithPa
 
 TEST_P(RigctldWriteOrderTest, WritesReachRigctldInCallOrder) {
     const bool vfoArguments = GetParam();
-    SimulatedRadio radio({vfoArguments});
+    SimulatedRadio radio({.vfoArguments = vfoArguments, .rigctldOptions = {}});
     LoggingProxy proxy(radio.Port());
     RigLinkSettings settings = radio.LinkSettings(100);
     settings.Port = proxy.Port();
@@ -137,8 +122,9 @@ TEST_F(RigctldServerTest, CustomCommandsReachTheRadioAndTheirAnswersComeBack) {
     const auto send = [&](const std::string& command) {
         const std::size_t before = events_.customReplies.size();
         rigLink->Rig1()->SendCustomCommand(RigVariant::ByteArray(command), 9, RigVariant::ByteArray(";"));
-        EXPECT_TRUE(WaitUntil([&] { return events_.customReplies.size() == before + 1; }));
-        return events_.customReplies.back();
+        const bool answered = WaitUntil([&] { return events_.customReplies.size() > before; });
+        EXPECT_TRUE(answered) << command;
+        return answered ? events_.customReplies.at(before) : std::pair<std::string, std::string>();
     };
 
     using Exchange = std::pair<std::string, std::string>;
@@ -173,7 +159,8 @@ TEST_F(RigctldServerTest, RawCommandsThatWouldSplitTheProtocolLineAreRefusedBefo
 
     // The link still works, and nothing of the refused commands reached rigctld or the radio.
     rigLink->Rig1()->SendCustomCommand(RigVariant::ByteArray("EX048;"), 9, RigVariant::ByteArray(";"));
-    ASSERT_TRUE(WaitUntil([&] { return events_.customReplies.size() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return !events_.customReplies.empty(); }));
+    EXPECT_EQ(events_.customReplies.front().first, "EX048;");
     for (const std::string& line : proxy.ClientLines()) {
         EXPECT_THAT(line, Not(HasSubstr("7000000")));
         EXPECT_THAT(line, Not(HasSubstr("0x46")));
@@ -183,6 +170,27 @@ TEST_F(RigctldServerTest, RawCommandsThatWouldSplitTheProtocolLineAreRefusedBefo
         EXPECT_THAT(command, Not(HasSubstr("7000000")));
         EXPECT_THAT(command, Not(HasSubstr("\\x"))) << "a byte outside printable ASCII reached the radio";
     }
+}
+
+// A rigctld of another Hamlib may name a mode that the server's table lacks. A step button copies the mode
+// to the other VFO halfway through opening a split: the mode it cannot name is left alone, and the step
+// goes on to the end.
+TEST_F(RigctldServerTest, AModeTheServerCannotNameDoesNotStopAStepHalfway) {
+    SimulatedRadio radio;
+    radio.SetMode('A', 'C'); // rigctld: PKTUSB
+    LoggingProxy proxy(radio.Port());
+    proxy.RewriteReplyLines("Mode: PKTUSB", "Mode: USBD1");
+    RigLinkSettings settings = radio.LinkSettings(100);
+    settings.Port = proxy.Port();
+    const auto rigLink = ConnectedRigLink(settings);
+    ASSERT_TRUE(WaitUntil([&] { return proxy.ClientLines().size() > 20; })) << "no poll round read the mode";
+    const std::string modeB = radio.StateValue("modeB");
+
+    EXPECT_NO_THROW(TuneStep(*rigLink, RigSettings{}, 1000));
+    ASSERT_TRUE(WaitUntil([&] { return radio.StateValue("split") == "on"; })) << radio.State();
+    EXPECT_EQ(radio.StateValue("freqB"), "14075000");
+    EXPECT_EQ(radio.StateValue("vfo"), "A");
+    EXPECT_EQ(radio.StateValue("modeB"), modeB) << "VFO B's mode was changed";
 }
 
 TEST_F(RigctldServerTest, LinkSurvivesRigctldRestartsAndSilentRadiosWithoutStallingTheEventLoop) {
@@ -204,8 +212,7 @@ TEST_F(RigctldServerTest, LinkSurvivesRigctldRestartsAndSilentRadiosWithoutStall
         SCOPED_TRACE(fault.name);
         const int statusBefore = events_.statusChanges;
         const std::int32_t freqBefore = rigLink->Rig1()->FreqA();
-        fault.begin();
-        meter.Restart();
+        meter.Excluding(fault.begin);
         // rigctld may drop the link more than once on its own: what counts is where it ends.
         ASSERT_TRUE(WaitUntil([&] { return events_.statusChanges > statusBefore && !events_.LinkUp(); }))
             << "link never went down";
@@ -218,9 +225,10 @@ TEST_F(RigctldServerTest, LinkSurvivesRigctldRestartsAndSilentRadiosWithoutStall
         }
 
         hz += 10000;
-        radio.Dial('A', hz);
-        fault.end();
-        meter.Restart();
+        meter.Excluding([&] {
+            radio.Dial('A', hz);
+            fault.end();
+        });
         ASSERT_TRUE(
             WaitUntil([&] { return events_.statusChanges >= statusBefore + 2 && events_.LinkUp(); }, 30s))
             << "link never came back";
@@ -277,9 +285,9 @@ TEST_F(RigctldServerTest, ReconnectMovesTheLinkToNewSettings) {
     EXPECT_EQ(dialogRequests, 1);
 
     provider_->Reconnect(second.LinkSettings(100));
-    EXPECT_EQ(provider_->Settings().Port, second.Port());
     ASSERT_TRUE(WaitUntil([&] { return events_.statusChanges >= 3 && events_.LinkUp(); }))
         << "expected down, then up";
+    // Only the second radio is on 3.573 MHz.
     EXPECT_TRUE(WaitUntil([&] { return rigLink->Rig1()->FreqA() == 3573000; }));
 }
 

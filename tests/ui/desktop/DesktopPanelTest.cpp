@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
+#include <QProcess>
 #include <QScreen>
 #include <QTest>
 #include <QtMath>
@@ -101,6 +102,17 @@ QSize UncutInkSize(const QLabel& label, qreal ratio) {
     return InkBounds(image, image.rect(), BackgroundColour(label)).size();
 }
 
+// Whether the screen shows the panel's image with its corner at `where`, all but 1 % of its pixels alike.
+bool ShowsPanelAt(const QImage& screen, const QImage& panel, QPoint where) {
+    if (!screen.rect().contains(QRect(where, panel.size())))
+        return false;
+    int same = 0;
+    for (int y = 0; y < panel.height(); ++y)
+        for (int x = 0; x < panel.width(); ++x)
+            same += panel.pixel(x, y) == screen.pixel(where.x() + x, where.y() + y);
+    return same >= panel.width() * panel.height() * 99 / 100;
+}
+
 class DesktopPanelTest : public ::testing::Test {
 protected:
     TempSettingsFile settingsFile;
@@ -150,6 +162,17 @@ protected:
         return "screenshot: " + path.toStdString();
     }
 };
+
+// The panel has no title bar: the title the window system holds is what the taskbar shows, the program's.
+TEST_F(DesktopPanelTest, TheTaskbarShowsTheProgramsTitle) {
+    ASSERT_NO_FATAL_FAILURE(StartShown(""));
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(form->winId()),
+                                          QStringLiteral("_NET_WM_NAME"), QStringLiteral("WM_NAME")});
+    ASSERT_TRUE(xprop.waitForFinished(10000)) << "xprop did not answer";
+    EXPECT_EQ(xprop.readAllStandardOutput().toStdString(),
+              "_NET_WM_NAME(UTF8_STRING) = \"Tarvex\"\nWM_NAME(STRING) = \"Tarvex\"\n");
+}
 
 TEST_F(DesktopPanelTest, TheWindowFollowsTheDesktopScaleInProportion) {
     ASSERT_NO_FATAL_FAILURE(StartShown(""));
@@ -224,9 +247,18 @@ TEST_F(DesktopPanelTest, TheStoredPositionIsInTheDisplaysPixels) {
         SCOPED_TRACE(stored.x());
         ASSERT_NO_FATAL_FAILURE(StartShown("[Position]\nLeft=" + std::to_string(stored.x()) +
                                            "\nTop=" + std::to_string(stored.y()) + "\n"));
-        QTest::qWait(100); // the first paint reaching the screen
         const QImage panel = form->grab().toImage();
-        const QImage screen = form->screen()->grabWindow(0).toImage();
+        // The first paint reaches the screen in its own time: near the stored place, as the scale allows.
+        QImage screen;
+        const auto onScreenNearStored = [&] {
+            screen = form->screen()->grabWindow(0).toImage();
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx)
+                    if (ShowsPanelAt(screen, panel, stored + QPoint(dx, dy)))
+                        return true;
+            return false;
+        };
+        EXPECT_TRUE(WaitUntil(onScreenNearStored, 10s)) << Keep(screen, "screen");
         form->close();
         form.reset();
 
@@ -238,13 +270,7 @@ TEST_F(DesktopPanelTest, TheStoredPositionIsInTheDisplaysPixels) {
             EXPECT_LE((saved - stored).manhattanLength(), 2) << saved.x() << "," << saved.y();
 
         // The saved place is where the panel was on the screen.
-        const QRect where(saved, panel.size());
-        ASSERT_TRUE(screen.rect().contains(where));
-        int same = 0;
-        for (int y = 0; y < panel.height(); ++y)
-            for (int x = 0; x < panel.width(); ++x)
-                same += panel.pixel(x, y) == screen.pixel(where.x() + x, where.y() + y);
-        EXPECT_GE(same, panel.width() * panel.height() * 99 / 100) << Keep(screen, "screen");
+        EXPECT_TRUE(ShowsPanelAt(screen, panel, saved)) << Keep(screen, "screen");
     }
 }
 

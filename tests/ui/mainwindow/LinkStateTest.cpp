@@ -78,9 +78,8 @@ TEST_F(LinkStateTest, UnreachableAtStartOffersTheSetupRetryAndExit) {
     server->creatable = false;
     std::vector<QMessageBox*> seen;
     QStringList buttons;
-    QTimer operatorAtTheBox;
-    QObject::connect(&operatorAtTheBox, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    OperatorAtModal operatorAtTheBox([&](QWidget& modal) {
+        auto* box = qobject_cast<QMessageBox*>(&modal);
         if (box == nullptr || (!seen.empty() && seen.back() == box))
             return;
         seen.push_back(box);
@@ -93,7 +92,6 @@ TEST_F(LinkStateTest, UnreachableAtStartOffersTheSetupRetryAndExit) {
         server->creatable = true;
         box->button(QMessageBox::Retry)->click();
     });
-    operatorAtTheBox.start(20);
     Start();
 
     EXPECT_EQ(seen.size(), 1U);

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QWindow>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -148,8 +149,8 @@ TEST_F(MainWindowTest, ButtonsAndTheBarSitAtTheirDesignPlaces) {
 TEST_F(MainWindowTest, IsABorderlessBlackStripInsideAThinFrame) {
     ASSERT_NO_FATAL_FAILURE(StartShown());
     EXPECT_TRUE(form->windowFlags() & Qt::FramelessWindowHint);
-    EXPECT_EQ(form->windowTitle(), "Rig1");
-    EXPECT_EQ(QApplication::applicationDisplayName(), "Tarvex");
+    // Without a title bar, the title is what the taskbar shows: the program's title alone.
+    EXPECT_EQ(form->windowTitle(), "Tarvex");
     EXPECT_FALSE(form->windowIcon().isNull());
     EXPECT_EQ(Get<QWidget>("ClientArea").size(), QSize(281, 73));
     EXPECT_EQ(Get<QWidget>("ClientArea").pos(), QPoint(TForm1::FrameWidth, TForm1::FrameWidth));
@@ -303,7 +304,7 @@ TEST_F(MainWindowTest, ALoadErrorLeavesTheWindowAtItsDesignPlaceWithoutARigLink)
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].text, "'abc' is not a valid integer value.");
     EXPECT_EQ(boxes.Boxes()[0].icon, QMessageBox::Critical);
-    EXPECT_EQ(form->pos(), TForm1::DesignPosition);
+    EXPECT_EQ(form->pos(), QPoint(958, 220)); // the design position
     EXPECT_FALSE(MenuItem("OnTop1").isChecked());
     EXPECT_FALSE(form->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_THAT(server->providerCalls, IsEmpty());
@@ -522,26 +523,53 @@ TEST_F(MainWindowTest, AnErrorFromAClickIsShownAndThePanelGoesOn) {
     EXPECT_THAT(Writes(), ElementsAre("set Vfo PM_VFOB"));
 }
 
+TEST_F(MainWindowTest, AfterALoadErrorTheMenuStillNamesTheServerOfTheSettingsFile) {
+    const struct {
+        const char* server;
+        const char* caption;
+    } cases[] = {{"", "rigctld settings"}, {"rigctld", "rigctld settings"}, {"omnirig", "OmniRig settings"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.server);
+        const std::string serverLine = *c.server ? std::string("[RigLink]\nServer=") + c.server + "\n" : "";
+        settingsFile.Write(serverLine + "[PowerButtons]\nPButton1=abc\n");
+        Start();
+        ASSERT_EQ(boxes.Boxes().size(), 1u) << "no load error";
+        EXPECT_EQ(MenuItem("OmniRigsettings1").text(), c.caption);
+        form.reset();
+        settingsFile.Write("");
+        boxes.Clear();
+    }
+}
+
 // --- Frame, drag and menu ---
 
-TEST_F(MainWindowTest, DraggingTheBareBackgroundMovesTheWindowButDraggingALabelDoesNot) {
+// The mouse goes to the window as the window system delivers it, so that Qt asks for the menu as it does for
+// a real right click.
+TEST_F(MainWindowTest, DraggingTheBareBackgroundWithAnyButtonMovesTheWindowButDraggingALabelDoesNot) {
     ASSERT_NO_FATAL_FAILURE(StartShown());
     QWidget& client = Get<QWidget>("ClientArea");
     const QPoint bare(150, 27);
     ASSERT_EQ(client.childAt(bare), nullptr);
-    const QPoint start = form->pos();
+    QWindow* window = form->windowHandle();
 
-    QTest::mousePress(&client, Qt::LeftButton, {}, bare);
-    QTest::mouseMove(&client, bare + QPoint(30, 12));
-    QTest::mouseRelease(&client, Qt::LeftButton, {}, bare + QPoint(30, 12));
-    ASSERT_TRUE(WaitUntil([&] { return form->pos() != start; }));
-    EXPECT_EQ(form->pos(), start + QPoint(30, 12));
+    for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
+        SCOPED_TRACE(button);
+        const QPoint start = form->pos();
+        const QPoint grip = client.mapTo(form.get(), bare);
+        QTest::mousePress(window, button, {}, grip);
+        QTest::mouseMove(window, grip + QPoint(30, 12));
+        QTest::mouseRelease(window, button, {}, grip + QPoint(30, 12) - (form->pos() - start));
+        ASSERT_TRUE(WaitUntil([&] { return form->pos() != start; }, 2s)) << "the window did not move";
+        EXPECT_EQ(form->pos(), start + QPoint(30, 12));
+        QTest::qWait(50);
+        EXPECT_FALSE(Menu().isVisible()) << "a drag opened the menu";
+    }
 
     const QPoint moved = form->pos();
-    QWidget& label = Label("Label2");
-    QTest::mousePress(&label, Qt::LeftButton, {}, QPoint(5, 5));
-    QTest::mouseMove(&label, QPoint(40, 20));
-    QTest::mouseRelease(&label, Qt::LeftButton, {}, QPoint(40, 20));
+    const QPoint onLabel = Label("Label2").mapTo(form.get(), QPoint(5, 5));
+    QTest::mousePress(window, Qt::LeftButton, {}, onLabel);
+    QTest::mouseMove(window, onLabel + QPoint(35, 15));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, onLabel + QPoint(35, 15));
     QTest::qWait(50);
     EXPECT_EQ(form->pos(), moved);
 }
@@ -561,11 +589,17 @@ TEST_F(MainWindowTest, AlwaysOnTopTogglesTheWindowAndItsCheckMark) {
 
 TEST_F(MainWindowTest, MenuOpensTheServersDialogTheSettingsAndExits) {
     ASSERT_NO_FATAL_FAILURE(StartShown());
-    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(150, 27),
-                                 form->mapToGlobal(QPoint(150, 27)));
-    QApplication::sendEvent(&Get<QWidget>("ClientArea"), &rightClick);
-    EXPECT_TRUE(Menu().isVisible());
-    Menu().hide();
+    // A right click that does not move opens the menu, on the bare background as on a label.
+    const std::pair<const char*, QPoint> places[] = {{"ClientArea", {150, 27}}, {"Label2", {5, 5}}};
+    for (const auto& [where, point] : places) {
+        SCOPED_TRACE(where);
+        const QPoint start = form->pos();
+        QTest::mouseClick(form->windowHandle(), Qt::RightButton, {},
+                          Get<QWidget>(where).mapTo(form.get(), point));
+        EXPECT_TRUE(WaitUntil([&] { return Menu().isVisible(); }, 2s));
+        EXPECT_EQ(form->pos(), start);
+        Menu().hide();
+    }
 
     MenuItem("OmniRigsettings1").trigger();
     EXPECT_EQ(server->dialogVisible, true);

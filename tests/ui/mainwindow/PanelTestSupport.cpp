@@ -2,13 +2,14 @@
 
 #include "app/TarvexApplication.h"
 #include "tests/support/Files.h"
-#include "tests/support/VirtualDisplay.h"
+#include "tests/support/TestApplication.h"
 
 #include <QApplication>
 #include <QPushButton>
 #include <algorithm>
 #include <array>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -18,29 +19,10 @@ namespace tarvex::test {
 namespace {
 
 // Widgets need one application object for the whole test program; it is the program's own.
-class ApplicationEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        // Tests that name no platform run on a real X display: the one given, or one of their own.
-        if (!qEnvironmentVariableIsSet("DISPLAY") && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-            display_.emplace();
-        application_ = std::make_unique<TarvexApplication>(argc_, argv_.data());
-    }
-    void TearDown() override {
-        application_.reset();
-        display_.reset();
-    }
-
-private:
-    int argc_ = 1;
-    char name_[16] = "tarvex_tests";
-    std::array<char*, 2> argv_{name_, nullptr};
-    std::optional<VirtualDisplay> display_;
-    std::unique_ptr<TarvexApplication> application_;
-};
-
-[[maybe_unused]] const auto* const environment =
-    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+[[maybe_unused]] const auto* const environment = ::testing::AddGlobalTestEnvironment(
+    new ApplicationEnvironment([](int& argc, char** argv) -> std::unique_ptr<QCoreApplication> {
+        return std::make_unique<TarvexApplication>(argc, argv);
+    }));
 
 std::string Trimmed(const std::string& text) {
     const auto first = text.find_first_not_of(' ');
@@ -50,8 +32,8 @@ std::string Trimmed(const std::string& text) {
 
 } // namespace
 
-MessageBoxWatcher::MessageBoxWatcher() {
-    QObject::connect(&poll_, &QTimer::timeout, [this] { AnswerOpenBoxes(); });
+MessageBoxWatcher::MessageBoxWatcher(std::chrono::milliseconds reaction) : reaction_(reaction) {
+    QObject::connect(&poll_, &QTimer::timeout, [this] { Watch(); });
     poll_.start(20);
 }
 
@@ -64,16 +46,50 @@ std::vector<QString> MessageBoxWatcher::Texts() const {
     return texts;
 }
 
-void MessageBoxWatcher::AnswerOpenBoxes() {
-    std::vector<QMessageBox*> open;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* box = qobject_cast<QMessageBox*>(widget); box != nullptr && box->isVisible())
-            open.push_back(box);
-    mostOpenAtOnce_ = std::max(mostOpenAtOnce_, static_cast<int>(open.size()));
-    for (QMessageBox* box : open) {
-        boxes_.push_back({box->windowTitle(), box->text(), box->icon()});
-        box->defaultButton() != nullptr ? box->defaultButton()->click() : box->accept();
+std::vector<MessageBoxWatcher::Box> MessageBoxWatcher::Unasked() const {
+    std::vector<Box> unasked;
+    std::copy_if(boxes_.begin(), boxes_.end(), std::back_inserter(unasked),
+                 [](const Box& box) { return !box.answersAnAction; });
+    return unasked;
+}
+
+void MessageBoxWatcher::Clear() {
+    boxes_.clear();
+    mostOpenAtOnce_ = 0;
+    actions_ = 0;
+}
+
+void MessageBoxWatcher::Watch() {
+    std::erase_if(open_, [](const auto& entry) { return entry.first.isNull() || !entry.first->isVisible(); });
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(widget);
+        if (box == nullptr || !box->isVisible() ||
+            std::any_of(open_.begin(), open_.end(), [box](const auto& entry) { return entry.first == box; }))
+            continue;
+        const bool answersAction = actionRunning_ && !actionAnswered_;
+        actionAnswered_ = actionAnswered_ || answersAction;
+        boxes_.push_back({box->windowTitle(), box->text(), box->icon(), answersAction});
+        QElapsedTimer since;
+        since.start();
+        open_.emplace_back(box, since);
     }
+    mostOpenAtOnce_ = std::max(mostOpenAtOnce_, static_cast<int>(open_.size()));
+    // Answering a box may return into the code that showed it, which may show another: one at a time.
+    for (auto& [box, since] : open_) {
+        if (since.hasExpired(reaction_.count()) || reaction_.count() == 0) {
+            const QPointer<QMessageBox> answered = box;
+            answered->defaultButton() != nullptr ? answered->defaultButton()->click() : answered->accept();
+            return;
+        }
+    }
+}
+
+OperatorAtModal::OperatorAtModal(std::function<void(QWidget& modal)> act) {
+    QObject::connect(&poll_, &QTimer::timeout, [act = std::move(act)] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            act(*modal);
+    });
+    poll_.start(20);
 }
 
 void PrintTo(const MessageBoxWatcher::Box& box, std::ostream* out) {

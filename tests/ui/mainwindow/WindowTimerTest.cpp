@@ -23,24 +23,26 @@ protected:
     }
 };
 
+// The intervals are long against the waits, so that a loaded machine that is late by up to half a second
+// cannot make a right timer look wrong.
 TEST_F(WindowTimerTest, SettingTheSameIntervalLeavesTheTimerUndisturbed) {
     WindowTimer timer(group, Recorder("t"));
-    timer.SetInterval(400);
-    QTest::qWait(250);
+    timer.SetInterval(1000);
+    QTest::qWait(500);
     const qint64 setAgain = clock.elapsed();
-    timer.SetInterval(400); // a restart would move the tick to 400 ms from here at the earliest
+    timer.SetInterval(1000); // a restart would move the tick to 1000 ms from here at the earliest
     ASSERT_TRUE(WaitUntil([&] { return !ticks.empty(); }));
-    EXPECT_LT(ticks[0].second, setAgain + 400);
+    EXPECT_LT(ticks[0].second, setAgain + 1000);
 }
 
 TEST_F(WindowTimerTest, ADifferentIntervalRestartsAndZeroStops) {
     WindowTimer timer(group, Recorder("t"));
-    timer.SetInterval(300);
-    QTest::qWait(200);
+    timer.SetInterval(1000);
+    QTest::qWait(500);
     const qint64 restarted = clock.elapsed();
-    timer.SetInterval(301);
+    timer.SetInterval(1001);
     ASSERT_TRUE(WaitUntil([&] { return !ticks.empty(); }));
-    EXPECT_GE(ticks[0].second, restarted + 300);
+    EXPECT_GE(ticks[0].second, restarted + 1000);
 
     timer.SetInterval(0);
     QTest::qWait(700);
@@ -90,8 +92,16 @@ TEST_F(WindowTimerTest, ATimerStoppedByAnEarlierHandlerOfTheBatchDoesNotTick) {
     });
     WindowTimer stopped(group, Recorder("stopped"));
     victim = &stopped;
-    stopped.SetInterval(150);
-    stopper.SetInterval(150); // restarted last: served first
+    // Started inside one batch, both count from the batch's time and fall due together however late the
+    // machine is.
+    WindowTimer* starting = nullptr;
+    WindowTimer starter(group, [&] {
+        stopped.SetInterval(150);
+        stopper.SetInterval(150); // restarted last: served first
+        starting->SetInterval(0);
+    });
+    starting = &starter;
+    starter.SetInterval(10);
     ASSERT_TRUE(WaitUntil([&] { return !ticks.empty(); }));
     QTest::qWait(400);
     ASSERT_FALSE(ticks.empty());

@@ -1,4 +1,3 @@
-#include "rig/rigctld/HamlibModels.h"
 #include "settings/dialog/RigLinkDialog.h"
 
 #include <QComboBox>
@@ -6,8 +5,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTcpServer>
 #include <QTest>
@@ -18,6 +19,20 @@
 
 namespace tarvex {
 namespace {
+
+// How many radios the installed Hamlib knows: the lines of `rigctl -l` that start with a model number,
+// counted here rather than by the program's own reader.
+int InstalledModelCount() {
+    QProcess rigctl;
+    rigctl.start(QStringLiteral("rigctl"), {QStringLiteral("-l")});
+    if (!rigctl.waitForFinished(20000))
+        return -1;
+    const QRegularExpression modelLine(QStringLiteral("^\\s*\\d+\\s"));
+    int count = 0;
+    for (const QByteArray& line : rigctl.readAllStandardOutput().split('\n'))
+        count += modelLine.match(QString::fromLatin1(line)).hasMatch() ? 1 : 0;
+    return count;
+}
 
 // The rig setup dialog with the installed Hamlib's model list, driven from the keyboard where an operator
 // would.
@@ -81,7 +96,7 @@ TEST_F(RigSetupDialogTest, ShowsTheOwnRigctldSettingsWithHamlibsModels) {
     EXPECT_TRUE(Get<QRadioButton>("OwnRigctld")->isChecked());
     EXPECT_EQ(Get<QRadioButton>("OwnRigctld")->text(), "Tarvex starts rigctld");
     EXPECT_EQ(Get<QRadioButton>("RunningRigctld")->text(), "Use a running rigctld");
-    EXPECT_EQ(Get<QListWidget>("Models")->count(), static_cast<int>(LoadHamlibModels().size()));
+    EXPECT_EQ(Get<QListWidget>("Models")->count(), InstalledModelCount());
     EXPECT_EQ(ChosenModelText().toStdString(), "Yaesu FT-991 (1035, Stable)");
     EXPECT_EQ(Get<QComboBox>("Device")->currentText(), "/dev/serial/by-id/usb-Silicon_Labs_CP2105 Dual-if00");
     EXPECT_EQ(Get<QComboBox>("Baud")->currentText(), "38400");

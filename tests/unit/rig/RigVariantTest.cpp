@@ -9,7 +9,7 @@ namespace {
 
 TEST(RigVariantTest, ByteArrayIsOneDimensionalAndZeroBased) {
     const auto variant = RigVariant::ByteArray(std::string_view("EX\0;", 4));
-    ASSERT_TRUE(variant.IsArray());
+    ASSERT_NE(variant.Array(), nullptr);
     const auto& array = *variant.Array();
     EXPECT_EQ(array.bounds, (std::vector<ArrayBound>{{0, 4}}));
     EXPECT_EQ(array.elementSize, 1u);
@@ -18,7 +18,7 @@ TEST(RigVariantTest, ByteArrayIsOneDimensionalAndZeroBased) {
 
 TEST(RigVariantTest, EmptyTextGivesAnArrayWithoutElements) {
     const auto variant = RigVariant::ByteArray("");
-    ASSERT_TRUE(variant.IsArray());
+    ASSERT_NE(variant.Array(), nullptr);
     EXPECT_EQ(variant.Array()->bounds, (std::vector<ArrayBound>{{0, 0}}));
 }
 

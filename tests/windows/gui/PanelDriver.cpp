@@ -30,9 +30,9 @@ std::wstring Title(HWND window) {
     return title;
 }
 
-// "Rig1", to which Qt adds the application's name ("Rig1 - Tarvex").
-bool IsPanelTitle(const std::wstring& title) {
-    return title.compare(0, 4, L"Rig1") == 0;
+// The panel's title is the program's alone, as an error box's is; but the panel has no caption bar.
+bool IsPanel(HWND window) {
+    return Title(window) == L"Tarvex" && (GetWindowLongW(window, GWL_STYLE) & WS_CAPTION) != WS_CAPTION;
 }
 
 INPUT MouseInput(DWORD flags, LONG x = 0, LONG y = 0) {
@@ -133,7 +133,7 @@ HWND RunningPanel::Panel(std::chrono::milliseconds wait) {
     Eventually(
         [this] {
             for (HWND window : VisibleWindows())
-                if (IsPanelTitle(Title(window)))
+                if (IsPanel(window))
                     panel_ = window;
             return panel_ != nullptr;
         },
@@ -159,7 +159,7 @@ HWND RunningPanel::OtherWindow(std::chrono::milliseconds wait) {
     Eventually(
         [&] {
             for (HWND window : VisibleWindows())
-                if (!IsPanelTitle(Title(window)) && !Title(window).empty())
+                if (!IsPanel(window) && !Title(window).empty())
                     other = window;
             return other != nullptr;
         },

@@ -1,4 +1,4 @@
-#include "bench/CatsimControl.h"
+#include "tests/support/CatsimControl.h"
 
 #include <cerrno>
 #include <cstring>
@@ -7,7 +7,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-namespace tarvex::bench {
+namespace tarvex::test {
 
 namespace {
 
@@ -65,4 +65,4 @@ std::string CatsimControl::Send(std::string_view line) {
     }
 }
 
-} // namespace tarvex::bench
+} // namespace tarvex::test

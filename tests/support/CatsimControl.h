@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace tarvex::bench {
+namespace tarvex::test {
 
 // A client of catsim's control socket: one text line out, one reply line back ("ok", a state line, or
 // "error: ..."). Raises std::runtime_error when the socket fails or catsim answers an error.
@@ -21,4 +21,4 @@ private:
     std::string pending_;
 };
 
-} // namespace tarvex::bench
+} // namespace tarvex::test
