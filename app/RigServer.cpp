@@ -94,8 +94,8 @@ RigServer MakeRigctldServer(const RigLinkSettings& settings, std::function<void(
     rigctld->OnDialogRequested = std::move(onDialogRequested);
     // The server holds the daemon through this, so the daemon ends with the server.
     rigctld->DescribeDaemon = [daemon] { return daemon->Problem(); };
-    RigServer server{rigctld, RigctldServerProvider::NotReachableMessage(connection), SettingsCaption(settings),
-                     [rigctld, daemon](const RigLinkSettings& edited) {
+    RigServer server{rigctld, RigctldServerProvider::NotReachableMessage(connection),
+                     SettingsCaption(settings), [rigctld, daemon](const RigLinkSettings& edited) {
                          rigctld->Reconnect(ConnectionSettings(edited), daemon->Follow(edited));
                      }};
     server.linkProblem = [rigctld] { return rigctld->LinkProblem(); };
@@ -128,8 +128,10 @@ RigServer MakeRigServer(const RigLinkSettings& settings, std::function<void()> o
         return MakeFlrigServer(settings, std::move(onDialogRequested));
 #ifdef _WIN32
     if (settings.Server == "omnirig") {
-        RigServer server{
-            std::make_shared<OmniRigComProvider>(), "OmniRig is not installed", SettingsCaption(settings), {}};
+        RigServer server{std::make_shared<OmniRigComProvider>(),
+                         "OmniRig is not installed",
+                         SettingsCaption(settings),
+                         {}};
         server.hasSecondRig = true;
         return server;
     }
