@@ -8,8 +8,9 @@
 namespace tarvex::catsim {
 
 // The state of a simulated FT-991-style transceiver and its CAT command set (the "newcat" subset rigctld
-// uses for that model, and the split query flrig's FT-991A uses). VFO A is the main receiver unless the operator swapped to VFO B; split is on
-// whenever the transmit VFO differs from the receiving one, as on the real radio.
+// uses for that model, and the split query flrig's FT-991A uses). VFO A is the main receiver unless the
+// operator swapped to VFO B; split is on whenever the transmit VFO differs from the receiving one, as on the
+// real radio.
 class YaesuRadio {
 public:
     enum class Vfo { A, B };
