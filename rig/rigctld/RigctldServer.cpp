@@ -2,6 +2,7 @@
 
 #include "rig/ParamCodes.h"
 #include "rig/RigError.h"
+#include "rig/RigEventSinks.h"
 #include "rig/rigctld/RigStateCodes.h"
 #include "rig/rigctld/RigctldCacheLimit.h"
 #include "rig/rigctld/RigctldCommands.h"
@@ -10,8 +11,6 @@
 #include "rig/rigctld/RigctldPoller.h"
 
 #include <QTimer>
-#include <algorithm>
-#include <map>
 #include <optional>
 
 namespace tarvex {
@@ -105,11 +104,9 @@ public:
 
     // IRigServerObject
     std::optional<std::uint32_t> Advise(std::shared_ptr<IRigEventSink> sink) override {
-        const std::uint32_t cookie = nextCookie_++;
-        sinks_[cookie] = std::move(sink);
-        return cookie;
+        return sinks_.Advise(std::move(sink));
     }
-    void Unadvise(std::uint32_t cookie) override { sinks_.erase(cookie); }
+    void Unadvise(std::uint32_t cookie) override { sinks_.Unadvise(cookie); }
     std::shared_ptr<IOmniRigX> QueryEngine() override {
         return std::shared_ptr<IOmniRigX>(shared_from_this(), static_cast<IOmniRigX*>(this));
     }
@@ -304,17 +301,8 @@ private:
 
     // Raises an event on every sink; arguments in declaration order. What a handler raises ends there.
     void Raise(std::int32_t dispId, std::vector<RigVariant> arguments) {
-        std::reverse(arguments.begin(), arguments.end());
-        const DispatchArguments dispatch{std::move(arguments), {}};
         const auto keepAlive = shared_from_this(); // a handler may drop the last other reference
-        const auto sinks = sinks_;                 // a handler may unsubscribe
-        for (const auto& [cookie, sink] : sinks) {
-            try {
-                sink->Invoke(dispId, dispatch);
-            } catch (...) {
-                // Handler errors are not shown and never reach the socket callback that raised the event.
-            }
-        }
+        sinks_.Raise(dispId, std::move(arguments));
     }
 
     static constexpr int TimeoutCode = -5;
@@ -328,8 +316,7 @@ private:
     RigctldCacheLimit cacheLimit_;
     QTimer retry_;
     bool switching_ = false;
-    std::map<std::uint32_t, std::shared_ptr<IRigEventSink>> sinks_;
-    std::uint32_t nextCookie_ = 1;
+    RigEventSinks sinks_;
     std::optional<RigVfo> writeVfo_;
 };
 
