@@ -14,22 +14,7 @@
 namespace tarvex::test {
 namespace {
 
-class RigctldNetworkTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { EnsureApplication(); }
-
-    std::unique_ptr<TOmniRigX> ConnectedRigLink(const RigLinkSettings& settings) {
-        provider_ = std::make_shared<RigctldServerProvider>(settings);
-        auto rigLink = std::make_unique<TOmniRigX>(provider_);
-        events_.AttachTo(*rigLink);
-        rigLink->Connect();
-        EXPECT_TRUE(WaitUntil([&] { return events_.LinkUp(); })) << "the link never came up";
-        return rigLink;
-    }
-
-    std::shared_ptr<RigctldServerProvider> provider_;
-    RecordedEvents events_;
-};
+using RigctldNetworkTest = RigLinkTest;
 
 // Replies trickle in a byte at a time while a second client of the same rigctld sets VFO A again and again
 // and reads what the link reads. Each value the link shows must be one its own request asked for: VFO B
