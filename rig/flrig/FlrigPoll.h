@@ -17,6 +17,9 @@ struct FlrigState {
     bool split = false;         // on: the radio transmits on the other VFO
     std::int32_t mode = 0;      // 1 + the mode's index in flrig's mode table; 0 for a mode not in it
 
+    // As the panel sees it: with split on, the other VFO transmits.
+    RigState Seen() const { return {freqA, freqB, current, OtherVfo(current), split, mode}; }
+
     friend bool operator==(const FlrigState&, const FlrigState&) = default;
 };
 

@@ -5,7 +5,6 @@
 #include "rig/RigEventSinks.h"
 #include "rig/flrig/FlrigLink.h"
 #include "rig/flrig/FlrigPoll.h"
-#include "rig/rigctld/RigctldServer.h"
 
 #include <QTimer>
 #include <algorithm>
@@ -46,7 +45,7 @@ std::string CatText(const RigVariant& command) {
 
 // The flrig server object: engine and rig 1 at once. See FlrigServerProvider for what it does.
 class FlrigServer final : public QObject,
-                          public IRigServerObject,
+                          public LinkServer,
                           public IOmniRigX,
                           public IRigX,
                           public std::enable_shared_from_this<FlrigServer> {
@@ -103,9 +102,7 @@ public:
         StartPoll();
     }
 
-    std::function<void()> OnDialogRequested;
-
-    std::optional<std::string> LinkProblem() const {
+    std::optional<std::string> LinkProblem() const override {
         if (linkUp_)
             return std::nullopt;
         return DownDescription();
@@ -133,7 +130,8 @@ public:
     std::int32_t FreqA() override { return state_.freqA; }
     std::int32_t FreqB() override { return state_.freqB; }
     std::int32_t Vfo() override {
-        return polled_ ? VfoPairCode(state_.current, state_.split, OtherVfo(state_.current)) : 0;
+        const RigState seen = state_.Seen();
+        return polled_ ? VfoPairCode(seen.rx, seen.split, seen.tx) : 0;
     }
     std::int32_t Split() override { return polled_ ? (state_.split ? PM_SPLITON : PM_SPLITOFF) : 0; }
     std::int32_t Mode() override { return state_.mode; }
@@ -270,21 +268,10 @@ private:
         polling_ = false;
         if (serial == writeSerial_)
             selected_.reset();
-        std::int32_t changed = 0;
-        if (seen.freqA != state_.freqA)
-            changed |= RigctldParamFreqA;
-        if (seen.freqB != state_.freqB)
-            changed |= RigctldParamFreqB;
-        if (seen.mode != state_.mode)
-            changed |= RigctldParamMode;
-        const std::int32_t oldPair = Vfo();
-        const std::int32_t oldSplit = Split();
+        const std::int32_t changed =
+            ChangedParams(polled_ ? std::optional(state_.Seen()) : std::nullopt, seen.Seen());
         state_ = seen;
         polled_ = true;
-        if (Vfo() != oldPair)
-            changed |= Vfo();
-        if (Split() != oldSplit)
-            changed |= Split();
 
         // A cheap round that saw a change, or a write during the round: read everything at once.
         if ((changed != 0 && !full) || serial != writeSerial_) {
@@ -346,49 +333,30 @@ private:
     std::optional<RigVfo> selected_;  // sent to flrig, not yet seen by a poll
 };
 
-FlrigServerProvider::FlrigServerProvider(RigLinkSettings settings) : settings_(std::move(settings)) {}
-
-FlrigServerProvider::~FlrigServerProvider() {
-    // The server may outlive the provider in the hands of TOmniRigX; it must not call back into it.
-    if (server_)
-        server_->OnDialogRequested = nullptr;
-}
-
-std::shared_ptr<IRigServerObject> FlrigServerProvider::GetActiveObject() {
-    return server_;
-}
+FlrigServerProvider::FlrigServerProvider(RigLinkSettings settings)
+    : LinkServerProvider(std::move(settings)) {}
 
 std::shared_ptr<IRigServerObject> FlrigServerProvider::CreateInstance() {
-    if (server_)
-        return server_;
+    if (auto active = GetActiveObject())
+        return active;
     auto server = std::make_shared<FlrigServer>(settings_);
     if (const std::optional<std::string> problem = server->Start()) {
         startProblem_ = *problem;
         throw RigError(NotReachableMessage(settings_));
     }
     startProblem_.clear();
-    server->OnDialogRequested = [this] {
-        if (OnDialogRequested)
-            OnDialogRequested();
-    };
-    server_ = server;
-    return server_;
+    Adopt(server);
+    return server;
 }
 
 std::string FlrigServerProvider::NotReachableMessage(const RigLinkSettings& settings) {
     return "flrig is not reachable at " + Address(settings);
 }
 
-std::optional<std::string> FlrigServerProvider::LinkProblem() const {
-    if (!server_)
-        return NotReachableMessage(settings_);
-    return server_->LinkProblem();
-}
-
 void FlrigServerProvider::Reconnect(const RigLinkSettings& settings) {
     settings_ = settings;
-    if (server_)
-        server_->Reconnect(settings_);
+    if (auto* server = Adopted<FlrigServer>())
+        server->Reconnect(settings_);
 }
 
 } // namespace tarvex

@@ -1,16 +1,11 @@
 #pragma once
 
-#include "rig/RigLinkSettings.h"
-#include "rig/ServerProvider.h"
+#include "rig/LinkServerProvider.h"
 
-#include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
 namespace tarvex {
-
-class FlrigServer;
 
 // Where TOmniRigX finds the flrig server: one per program, owning the one server object, which talks to a
 // running flrig over XML-RPC.
@@ -25,15 +20,10 @@ class FlrigServer;
 // an answer that is not XML-RPC, a fault, a value of the wrong type, no answer within 5 s) brings the link
 // down with its reason: writes then raise RigError, StatusChange(1) marks the change, and the server tries
 // again by itself.
-class FlrigServerProvider : public IRigServerProvider {
+class FlrigServerProvider : public LinkServerProvider {
 public:
     explicit FlrigServerProvider(RigLinkSettings settings);
-    ~FlrigServerProvider() override;
-    FlrigServerProvider(const FlrigServerProvider&) = delete;
-    FlrigServerProvider& operator=(const FlrigServerProvider&) = delete;
 
-    // The already-connected server, or nullptr.
-    std::shared_ptr<IRigServerObject> GetActiveObject() override;
     // Asks flrig for its mode table (the one blocking call, bounded to about 3 s); raises
     // RigError(NotReachableMessage) when that fails, with the reason in StartProblem().
     std::shared_ptr<IRigServerObject> CreateInstance() override;
@@ -43,15 +33,10 @@ public:
     const std::string& StartProblem() const { return startProblem_; }
     // New host, port or poll interval: the link drops and comes back, with the usual StatusChange events.
     void Reconnect(const RigLinkSettings& settings);
-    // Why the link to the radio is down, or nothing while it is up.
-    std::optional<std::string> LinkProblem() const;
-
-    // SetDialogVisible(true) on the engine calls it.
-    std::function<void()> OnDialogRequested;
 
 private:
-    RigLinkSettings settings_;
-    std::shared_ptr<FlrigServer> server_;
+    std::string NotReachable() const override { return NotReachableMessage(settings_); }
+
     std::string startProblem_;
 };
 

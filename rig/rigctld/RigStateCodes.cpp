@@ -44,6 +44,23 @@ std::int32_t VfoPairCode(RigVfo rx, bool split, RigVfo tx) {
     return transmit == RigVfo::A ? PM_VFOBA : PM_VFOBB;
 }
 
+std::int32_t ChangedParams(const std::optional<RigState>& before, const RigState& after) {
+    const RigState old = before.value_or(RigState{});
+    std::int32_t changed = 0;
+    if (after.freqA != old.freqA)
+        changed |= RigctldParamFreqA;
+    if (after.freqB != old.freqB)
+        changed |= RigctldParamFreqB;
+    if (after.mode != old.mode)
+        changed |= RigctldParamMode;
+    const std::int32_t pair = VfoPairCode(after.rx, after.split, after.tx);
+    if (!before || pair != VfoPairCode(old.rx, old.split, old.tx))
+        changed |= pair;
+    if (!before || after.split != old.split)
+        changed |= after.split ? PM_SPLITON : PM_SPLITOFF;
+    return changed;
+}
+
 std::int32_t EncodeMode(const RigMode& mode) {
     std::int32_t index = 0;
     for (std::size_t i = 0; i < ModeNames.size(); ++i)

@@ -19,6 +19,27 @@ std::optional<RigVfo> ParseVfoName(std::string_view name);
 // With split off the radio transmits on the receiving VFO whatever TX VFO rigctld reports.
 std::int32_t VfoPairCode(RigVfo rx, bool split, RigVfo tx);
 
+// What a poll of the radio saw.
+struct RigState {
+    std::int32_t freqA = 0; // Hz
+    std::int32_t freqB = 0;
+    RigVfo rx = RigVfo::A;
+    RigVfo tx = RigVfo::A; // the transmitting VFO while split is on
+    bool split = false;
+    std::int32_t mode = 0;
+};
+
+// Bits of ParamsChange(1, params) raised by the servers that poll the radio (rigctld, flrig): the two
+// frequency bits and the mode bit mark a change; when the VFO pair or split changed, the new pair code
+// (PM_VFOAA ... PM_VFOBB) or split code (PM_SPLITON / PM_SPLITOFF) is or-ed in.
+inline constexpr std::int32_t RigctldParamFreqA = 0x4;
+inline constexpr std::int32_t RigctldParamFreqB = 0x8;
+inline constexpr std::int32_t RigctldParamMode = 0x20000000;
+
+// The ParamsChange bits from one poll to the next. Before the first poll (no before) the pair and split
+// codes are always in.
+std::int32_t ChangedParams(const std::optional<RigState>& before, const RigState& after);
+
 struct RigMode {
     std::string name;        // rigctld's mode name: "USB", "PKTUSB", ...
     std::int32_t passbandHz; // 0 is the radio's normal passband for the mode

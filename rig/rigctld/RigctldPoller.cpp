@@ -1,9 +1,7 @@
 #include "rig/rigctld/RigctldPoller.h"
 
-#include "rig/ParamCodes.h"
 #include "rig/rigctld/RigctldCommands.h"
 #include "rig/rigctld/RigctldLink.h"
-#include "rig/rigctld/RigctldServer.h"
 
 #include <algorithm>
 #include <chrono>
@@ -205,30 +203,19 @@ void RigctldPoller::Finish(const Round& round) {
     inFlight_ = false;
     const RigState& seen = round.seen;
     const std::int64_t now = NowMs();
-    std::int32_t changed = 0;
-    if (seen.freqA != state_.freqA)
-        changed |= RigctldParamFreqA;
-    if (seen.freqB != state_.freqB)
-        changed |= RigctldParamFreqB;
-    if (seen.mode != state_.mode)
-        changed |= RigctldParamMode;
-    const bool current = seen.rx == RigVfo::A ? (changed & RigctldParamFreqA) : (changed & RigctldParamFreqB);
-    const std::int32_t oldPair = polled_ ? VfoPairCode(state_.rx, state_.split, state_.tx) : 0;
-    const std::int32_t oldSplit = polled_ ? (state_.split ? PM_SPLITON : PM_SPLITOFF) : 0;
+    const bool first = !polled_;
+    const std::int32_t changed = ChangedParams(first ? std::nullopt : std::optional(state_), seen);
+    const bool current = (changed & (seen.rx == RigVfo::A ? RigctldParamFreqA : RigctldParamFreqB)) != 0;
+    const bool newPairOrSplit =
+        !first && (changed & ~(RigctldParamFreqA | RigctldParamFreqB | RigctldParamMode)) != 0;
     state_ = seen;
-    const bool first = !std::exchange(polled_, true);
-    const std::int32_t pair = VfoPairCode(state_.rx, state_.split, state_.tx);
-    const std::int32_t split = state_.split ? PM_SPLITON : PM_SPLITOFF;
-    if (pair != oldPair)
-        changed |= pair;
-    if (split != oldSplit)
-        changed |= split;
+    polled_ = true;
     schedule_.SplitIs(state_.split);
     const bool wroteMeanwhile = round.writes != writes_;
     if (current && !first)
         schedule_.FrequencyChanged(now);
     // A new VFO or split changes what every read means: read everything again at once.
-    if (round.currentChanged || (!first && (pair != oldPair || split != oldSplit)))
+    if (round.currentChanged || newPairOrSplit)
         schedule_.ReadAllNow(now);
     ArmTimer();
     onRound_(changed, wroteMeanwhile);

@@ -14,16 +14,6 @@ namespace tarvex {
 class RigctldLink;
 struct RigctldReply;
 
-// What the polls saw.
-struct RigState {
-    std::int32_t freqA = 0;
-    std::int32_t freqB = 0;
-    RigVfo rx = RigVfo::A;
-    RigVfo tx = RigVfo::A;
-    bool split = false;
-    std::int32_t mode = 0;
-};
-
 // Polls rigctld through an open link in rounds: the items due by the schedule are written at once, so a
 // round costs one network round trip, and the state seen is applied when the round's last answer is in.
 // One round is under way at a time.

@@ -23,7 +23,7 @@ namespace tarvex {
 // write FreqB + 100" therefore build on the confirmed FreqB. Writes are sent in call order; which VFO a
 // write addresses follows the last VFO selected by a write until a poll started after it confirms the state.
 class RigctldServer final : public QObject,
-                            public IRigServerObject,
+                            public LinkServer,
                             public IOmniRigX,
                             public IRigX,
                             public std::enable_shared_from_this<RigctldServer> {
@@ -93,10 +93,9 @@ public:
         });
     }
 
-    std::function<void()> OnDialogRequested;
     std::function<std::string()> DescribeDaemon;
 
-    std::optional<std::string> LinkProblem() const {
+    std::optional<std::string> LinkProblem() const override {
         if (!linkState_.Problem())
             return std::nullopt;
         return Described(*linkState_.Problem());
@@ -320,43 +319,24 @@ private:
     std::optional<RigVfo> writeVfo_;
 };
 
-RigctldServerProvider::RigctldServerProvider(RigLinkSettings settings) : settings_(std::move(settings)) {}
-
-RigctldServerProvider::~RigctldServerProvider() {
-    // The server may outlive the provider in the hands of TOmniRigX; it must not call back into it.
-    if (server_)
-        server_->OnDialogRequested = nullptr;
-}
-
-std::shared_ptr<IRigServerObject> RigctldServerProvider::GetActiveObject() {
-    return server_;
-}
+RigctldServerProvider::RigctldServerProvider(RigLinkSettings settings)
+    : LinkServerProvider(std::move(settings)) {}
 
 std::shared_ptr<IRigServerObject> RigctldServerProvider::CreateInstance() {
-    if (server_)
-        return server_;
+    if (auto active = GetActiveObject())
+        return active;
     auto server = std::make_shared<RigctldServer>(settings_);
     if (starting_)
         server->StartWhenListening(*starting_);
     else if (!server->Start())
         throw RigError(NotReachableMessage(settings_));
-    server->OnDialogRequested = [this] {
-        if (OnDialogRequested)
-            OnDialogRequested();
-    };
     server->DescribeDaemon = DescribeDaemon;
-    server_ = server;
-    return server_;
+    Adopt(server);
+    return server;
 }
 
 std::string RigctldServerProvider::NotReachableMessage(const RigLinkSettings& settings) {
     return "rigctld is not reachable at " + settings.Host + ":" + std::to_string(settings.Port);
-}
-
-std::optional<std::string> RigctldServerProvider::LinkProblem() const {
-    if (!server_)
-        return NotReachableMessage(settings_);
-    return server_->LinkProblem();
 }
 
 void RigctldServerProvider::StartWhenListening(std::string starting) {
@@ -365,15 +345,15 @@ void RigctldServerProvider::StartWhenListening(std::string starting) {
 
 void RigctldServerProvider::DaemonListening() {
     starting_.reset();
-    if (server_)
-        server_->DaemonListening();
+    if (auto* server = Adopted<RigctldServer>())
+        server->DaemonListening();
 }
 
 void RigctldServerProvider::Reconnect(const RigLinkSettings& settings, std::optional<std::string> starting) {
     settings_ = settings;
     starting_ = std::move(starting);
-    if (server_)
-        server_->Reconnect(settings_, starting_);
+    if (auto* server = Adopted<RigctldServer>())
+        server->Reconnect(settings_, starting_);
 }
 
 } // namespace tarvex
