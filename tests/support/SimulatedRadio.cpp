@@ -1,18 +1,16 @@
 #include "tests/support/SimulatedRadio.h"
 
+#include "tests/support/LocalPorts.h"
 #include "tools/catsim/CatTrace.h"
 
-#include <arpa/inet.h>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdexcept>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -214,21 +212,6 @@ void SimulatedRadio::StartRigctld() {
     const std::string answer = LauncherCommand("start-rigctld");
     if (answer.rfind("ready ", 0) != 0)
         Fail("rigctld did not restart: " + answer);
-}
-
-int SimulatedRadio::FreePort() {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        close(fd);
-        Fail("no free port");
-    }
-    close(fd);
-    return ntohs(address.sin_port);
 }
 
 std::string SimulatedRadio::Control(const std::string& line) {

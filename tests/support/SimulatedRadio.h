@@ -54,9 +54,6 @@ public:
     void KillRigctld();
     void StartRigctld();
 
-    // A TCP port on 127.0.0.1 that nobody listens on at the moment.
-    static int FreePort();
-
 private:
     void Launch(const Options& options);
     void Shutdown();

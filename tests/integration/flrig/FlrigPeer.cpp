@@ -1,19 +1,16 @@
 #include "tests/integration/flrig/FlrigPeer.h"
 
 #include "tests/support/Files.h"
-#include "tests/support/SimulatedRadio.h"
+#include "tests/support/LocalPorts.h"
 
-#include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
-#include <netinet/in.h>
 #include <poll.h>
 #include <stdexcept>
 #include <sys/prctl.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -28,20 +25,9 @@ using namespace std::chrono_literals;
 constexpr auto ListenTimeout = 90s;
 constexpr int DisplayTimeoutMs = 20000;
 
-bool Listens(int port) {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool listens = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    close(fd);
-    return listens;
-}
-
 } // namespace
 
-FlrigPeer::FlrigPeer(const std::string& serialDevice) : port_(SimulatedRadio::FreePort()) {
+FlrigPeer::FlrigPeer(const std::string& serialDevice) : port_(FreePort()) {
     char dirTemplate[] = "/tmp/tarvex-flrig-XXXXXX";
     if (!mkdtemp(dirTemplate))
         throw std::runtime_error("flrig: cannot create a directory");

@@ -3,6 +3,7 @@
 #include "app/Unit1.h"
 #include "settings/dialog/RigLinkDialog.h"
 #include "tests/support/EventLoopGapMeter.h"
+#include "tests/support/LocalPorts.h"
 #include "tests/support/ProcessTable.h"
 #include "tests/support/SimulatedRadio.h"
 #include "tests/ui/mainwindow/PanelTestSupport.h"
@@ -38,7 +39,7 @@ protected:
         radio->KillRigctld();
         device = radio->Directory() + "/radio port.pty";
         fs::create_symlink(radio->Directory() + "/radio.pty", device);
-        port = SimulatedRadio::FreePort();
+        port = FreePort();
     }
 
     void TearDown() override {
@@ -118,7 +119,7 @@ TEST_F(OwnRigctldPanelTest, NeverStallsThePanelAcrossStartUpAnApplyAndAKill) {
     ASSERT_TRUE(Shows(" 7.074.00")) << PowerBarHint().toStdString();
     const qint64 startUpMs = meter.LongestMs();
 
-    const int newPort = SimulatedRadio::FreePort();
+    const int newPort = FreePort();
     // Opening the dialog lists Hamlib's models, which takes its time: measured from the operator's Ok on.
     std::optional<EventLoopGapMeter> applyMeter;
     bool applied = false;
@@ -232,7 +233,7 @@ TEST_F(OwnRigctldPanelTest, FirstStartWithoutRigctldLeadsThroughTheSetup) {
         QTest::keyClick(dialog->findChild<QLineEdit*>("ModelFilter"), Qt::Key_Return);
     });
 
-    const int nobody = SimulatedRadio::FreePort();
+    const int nobody = FreePort();
     Start("[RigLink]\nServer=rigctld\nHost=127.0.0.1\nPort=" + std::to_string(nobody) + "\nPollMs=100\n");
     EXPECT_TRUE(chose);
     ASSERT_FALSE(boxes.Boxes().empty());

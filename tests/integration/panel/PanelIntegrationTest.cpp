@@ -1,4 +1,5 @@
 #include "tests/integration/panel/LivePanel.h"
+#include "tests/support/LocalPorts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -84,8 +85,8 @@ TEST_F(LivePanelTest, DragsByItsBackgroundAndWritesPositionAndOnTopOnExit) {
 TEST_F(LivePanelTest, NamesTheRigctldAddressWhenNothingAnswersThere) {
     const auto answerDialog =
         AnswerRigSetup(radio->Port(), [](QWidget& dialog) { QTest::keyClick(&dialog, Qt::Key_Return); });
-    settingsFile.Write("[RigLink]\nServer=rigctld\nHost=127.0.0.1\nPort=" +
-                       std::to_string(SimulatedRadio::FreePort()) + "\n");
+    settingsFile.Write("[RigLink]\nServer=rigctld\nHost=127.0.0.1\nPort=" + std::to_string(FreePort()) +
+                       "\n");
     form = std::make_unique<TForm1>(TForm1Dependencies{settingsFile.Path()});
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_TRUE(boxes.Boxes()[0].text.startsWith("rigctld is not reachable at 127.0.0.1:"))

@@ -1,5 +1,6 @@
 // tarvex-simradio leaves nothing running, however it ends.
 
+#include "tests/support/LocalPorts.h"
 #include "tests/support/ProcessTable.h"
 #include "tests/support/SimulatedRadio.h"
 #include "tests/support/Wait.h"
@@ -49,7 +50,7 @@ TEST(LauncherTest, KilledLauncherOrCallerLeavesNoProcess) {
         char dirTemplate[] = "/tmp/tarvex-launch-XXXXXX";
         ASSERT_NE(mkdtemp(dirTemplate), nullptr);
         const std::string dir = dirTemplate;
-        const std::string port = std::to_string(SimulatedRadio::FreePort());
+        const std::string port = std::to_string(FreePort());
         const char* const argv[] = {TARVEX_SIMRADIO_PATH, "--port", port.c_str(), "--dir",
                                     dir.c_str(),          nullptr};
 

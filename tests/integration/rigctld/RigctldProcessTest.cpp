@@ -1,6 +1,7 @@
 #include "rig/rigctld/RigctldProcess.h"
 
 #include "tests/integration/rigctld/RigLinkTesting.h"
+#include "tests/support/LocalPorts.h"
 #include "tests/support/ProcessTable.h"
 #include "tests/support/SimulatedRadio.h"
 
@@ -46,7 +47,7 @@ protected:
         std::filesystem::create_symlink(radio->Directory() + "/radio.pty", device);
         settings.Model = 1035;
         settings.Device = device;
-        settings.Port = SimulatedRadio::FreePort();
+        settings.Port = FreePort();
     }
 
     std::optional<SimulatedRadio> radio;

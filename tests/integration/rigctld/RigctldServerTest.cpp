@@ -6,8 +6,10 @@
 #include "panel/Readout.h"
 #include "rig/ParamCodes.h"
 #include "rig/RigError.h"
+#include "rig/rigctld/RigStateCodes.h"
 #include "tests/integration/rigctld/LoggingProxy.h"
 #include "tests/integration/rigctld/RigLinkTesting.h"
+#include "tests/support/LocalPorts.h"
 #include "tests/support/SimulatedRadio.h"
 
 #include <QElapsedTimer>
@@ -251,7 +253,7 @@ TEST_F(RigctldServerTest, SlowRadioKeepsTheLinkUp) {
 TEST_F(RigctldServerTest, UnreachableRigctldIsReportedByItsAddress) {
     EnsureApplication();
     RigLinkSettings settings;
-    settings.Port = SimulatedRadio::FreePort();
+    settings.Port = FreePort();
     TOmniRigX rigLink(std::make_shared<RigctldServerProvider>(settings));
     try {
         rigLink.Connect();
