@@ -11,7 +11,7 @@
 // --spin N: instead, N times a spinning dial, a 100 Hz step every 50 ms for 3 s as an operator turns the
 // knob; for each step, how long until the display showed it or a later one (how far it lags the dial).
 //
-// Panel only, through a slow network: --relay LINKDELAY --rigctld-port PORT --delay MS starts the relay
+// Panel only, through a slow network: --rigctld-port PORT --delay MS starts the relay
 // tools/linkdelay between the panel and rigctld on PORT (one-way delay MS) and points SETTINGS_FILE at it.
 // --cable N: instead of dial changes, N times the relay holds all traffic for 8 s, as a pulled cable; prints
 // "cable count=N down_max=… up_max=… boxes=B": the longest time until the panel showed the link down, the
@@ -24,13 +24,13 @@
 #include "panel/Readout.h"
 #include "resources/Resources.h"
 #include "tests/support/CatsimControl.h"
+#include "tests/support/DelayRelay.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
-#include <QProcess>
 #include <QProgressBar>
 #include <QTimer>
 #include <algorithm>
@@ -192,8 +192,7 @@ struct Options {
     int changes = 200;
     int spins = 0;
     int cables = 0;
-    std::string relay;
-    int rigctldPort = 0;
+    int rigctldPort = 0; // through the relay
     int delayMs = 0;
     std::string display;
     std::string target;
@@ -212,8 +211,6 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
             options.spins = std::stoi(argv[i + 1]);
         else if (name == "--cable")
             options.cables = std::stoi(argv[i + 1]);
-        else if (name == "--relay")
-            options.relay = argv[i + 1];
         else if (name == "--rigctld-port")
             options.rigctldPort = std::stoi(argv[i + 1]);
         else if (name == "--delay")
@@ -227,44 +224,11 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
     options.target = argv[i + 1];
     if (options.display != "panel" && options.display != "flrig")
         return std::nullopt;
-    if ((!options.relay.empty() || options.cables > 0) &&
-        (options.display != "panel" || options.rigctldPort == 0 || options.relay.empty()))
+    if ((options.rigctldPort != 0 || options.cables > 0) &&
+        (options.display != "panel" || options.rigctldPort == 0))
         return std::nullopt;
     return options;
 }
-
-// The relay between the panel and rigctld, with its command line.
-class Relay {
-public:
-    Relay(const std::string& program, int rigctldPort, int delayMs) {
-        process_.setProgram(QString::fromStdString(program));
-        process_.setArguments({"--to", QString::number(rigctldPort), "--delay", QString::number(delayMs)});
-        process_.start();
-        if (!process_.waitForReadyRead(5000))
-            throw std::runtime_error("the relay did not start");
-        const QByteArray line = process_.readLine().trimmed();
-        if (!line.startsWith("listening "))
-            throw std::runtime_error("the relay said " + line.toStdString());
-        port_ = line.mid(10).toInt();
-    }
-    ~Relay() {
-        process_.closeWriteChannel();
-        process_.waitForFinished(2000);
-    }
-    Relay(const Relay&) = delete;
-    Relay& operator=(const Relay&) = delete;
-
-    int Port() const { return port_; }
-    void Command(const char* line) {
-        process_.write(line);
-        process_.write("\n");
-        process_.waitForBytesWritten(1000);
-    }
-
-private:
-    QProcess process_;
-    int port_ = 0;
-};
 
 // Shows hz and waits until the display has shown it.
 bool Settle(CatsimControl& catsim, Display& display, std::int64_t hz) {
@@ -312,7 +276,7 @@ int MeasureSpins(const Options& options, Display& display) {
     return missed == 0 ? 0 : 1;
 }
 
-int MeasureCable(const Options& options, PanelDisplay& panel, Relay& relay) {
+int MeasureCable(const Options& options, PanelDisplay& panel, tarvex::test::DelayRelay& relay) {
     constexpr auto Held = 8s;
     CatsimControl catsim(options.control);
     if (!Settle(catsim, panel, 7100000)) {
@@ -392,11 +356,10 @@ int Measure(const Options& options, Display& display, PanelDisplay* panel) {
 int main(int argc, char** argv) {
     const std::optional<Options> options = ParseOptions(argc, argv);
     if (!options) {
-        std::fprintf(
-            stderr,
-            "usage: %s --control SOCKET [--changes N | --spin N] [--relay LINKDELAY --rigctld-port PORT "
-            "--delay MS [--cable N]] panel SETTINGS_FILE | flrig DEBUG_LOG\n",
-            argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s --control SOCKET [--changes N | --spin N] [--rigctld-port PORT --delay MS "
+                     "[--cable N]] panel SETTINGS_FILE | flrig DEBUG_LOG\n",
+                     argv[0]);
         return 2;
     }
     try {
@@ -407,9 +370,10 @@ int main(int argc, char** argv) {
         qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
         tarvex::TarvexApplication application(argc, argv);
         tarvex::InitTarvexResources();
-        std::optional<Relay> relay;
-        if (!options->relay.empty()) {
-            relay.emplace(options->relay, options->rigctldPort, options->delayMs);
+        std::optional<tarvex::test::DelayRelay> relay;
+        if (options->rigctldPort != 0) {
+            relay.emplace(options->rigctldPort,
+                          tarvex::test::DelayRelay::Options{.delayMs = options->delayMs});
             QFile settings(QString::fromStdString(options->target));
             if (!settings.open(QIODevice::WriteOnly | QIODevice::Truncate))
                 throw std::runtime_error("cannot write " + options->target);

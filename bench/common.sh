@@ -1,5 +1,8 @@
 # Shell helpers shared by scripts/bench.sh and scripts/soak.sh (sourced, not run).
 
+source scripts/lib/virtual-display.sh
+source scripts/lib/free-port.sh
+
 BENCH_BUILD=${BENCH_BUILD:-build-bench}
 BENCH_PIDS=()
 
@@ -15,11 +18,12 @@ bench_cleanup() {
     BENCH_PIDS=()
 }
 
-# Runs the calling script again under a virtual X server when there is no display: the panel and flrig
-# are measured as real windows.
+# The panel and flrig are measured as real windows: on a display of the bench's own when there is none.
+# bench_cleanup stops it.
 bench_need_display() {
     if [ -z "${DISPLAY:-}" ]; then
-        exec xvfb-run -a -s "-screen 0 1280x1024x24" "$@"
+        start_virtual_display 1280x1024
+        BENCH_PIDS+=("$VIRTUAL_DISPLAY_PID")
     fi
 }
 
@@ -32,15 +36,6 @@ bench_build() {
         tail -n 30 "$BENCH_BUILD.log"
         return 1
     }
-}
-
-# A TCP port on 127.0.0.1 that nobody listens on.
-bench_free_port() {
-    local port
-    while :; do
-        port=$((20000 + RANDOM % 20000))
-        (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null || { echo "$port"; return; }
-    done
 }
 
 # bench_start_radio DIR PORT [RIGCTLD OPTION...]: catsim behind rigctld on PORT; control socket, pty link and

@@ -13,7 +13,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source bench/common.sh
 
-arguments=("$@")
 idle_seconds=60
 changes=200
 link_changes=100
@@ -30,14 +29,13 @@ while [ $# -gt 0 ]; do
 done
 
 scripts/ensure-packages.sh $(cat scripts/packages.txt) flrig
-bench_need_display "$0" "${arguments[@]}"
+work=$(mktemp -d)
+trap 'bench_cleanup; rm -rf "$work"' EXIT
+bench_need_display
 
 echo "Building the optimised program and the bench tools..."
 bench_build tarvex catsim tarvex-simradio linkdelay tarvex_bench_dial tarvex_bench_startup tarvex_bench_link
 relay_program="$BENCH_BUILD/program/tools/linkdelay"
-
-work=$(mktemp -d)
-trap 'bench_cleanup; rm -rf "$work"' EXIT
 warmup=5
 
 # measure_idle PID RADIO_DIR [HELPER_PID]: "<cpu %> <rss MB> <CAT commands/s> <helper cpu %>" over the idle
@@ -69,7 +67,7 @@ latency_field() {
 measure_tarvex() {
     local setup=$1 client=$2 port
     shift 2
-    port=$(bench_free_port)
+    port=$(free_port)
     bench_start_radio "$work/radio-$setup" "$port" "$@"
     [ "$client" = second-client ] && bench_second_client "$port"
     bench_write_settings "$work/latency.ini" "$port"
@@ -105,7 +103,7 @@ declare -A latency idle link spin
 # power read-back at 100 ms, a pulled cable. Fills net100, net300, cable and link100.
 measure_network() {
     local port=$1 control="$work/radio-a/control.sock" relay_pid relay_port
-    local dial=("$BENCH_BUILD/tarvex_bench_dial" --control "$control" --relay "$relay_program" --rigctld-port "$port")
+    local dial=("$BENCH_BUILD/tarvex_bench_dial" --control "$control" --rigctld-port "$port")
     echo "Tarvex (a) through a 100 ms round trip: dial latency over $changes changes..."
     net100=$("${dial[@]}" --delay 50 --changes "$changes" panel "$work/network.ini" || true)
     echo "Tarvex (a) through a 300 ms round trip: dial latency over $changes changes..."
@@ -130,7 +128,7 @@ measure_tarvex b none
 measure_tarvex c second-client -C cache_timeout=500
 
 echo "Tarvex: start-up, 10 runs..."
-port=$(bench_free_port)
+port=$(free_port)
 bench_start_radio "$work/radio" "$port"
 bench_write_settings "$work/latency.ini" "$port"
 startups=()
@@ -151,7 +149,7 @@ for _ in $(seq 50); do [ -S "$flrig_dir/control.sock" ] && break; sleep 0.1; don
 # flrig takes the rig from flrig.prefs and its ports from <rig>.prefs; without "version" there it ignores
 # the file and stays in its no-port test mode. comm_baudrate is an index: 7 is 38400; xmlport its XML-RPC
 # port.
-flrig_port=$(bench_free_port)
+flrig_port=$(free_port)
 printf '; FLTK preferences file format 1.0\n; vendor: w1hkj.com\n; application: flrig\n\n[.]\n\nxcvr_name:FT-991A\n' \
     >"$flrig_dir/config/flrig.prefs"
 printf '; FLTK preferences file format 1.0\n; vendor: w1hkj.com\n; application: FT-991A\n\n[.]\n\nversion:1.4.7\nxcvr_serial_port:%s\ncomm_baudrate:7\nxmlport:%s\n' \

@@ -90,7 +90,8 @@ if [ "$server" = rigctld ] && [ "$model" = 0 ] && ! answers; then
 fi
 
 if $use_xvfb; then
-    xvfb-run -a -s "-screen 0 1280x1024x24" build/tarvex
-else
-    build/tarvex
+    source scripts/lib/virtual-display.sh
+    start_virtual_display 1280x1024
+    trap 'stop_simulator; kill "$VIRTUAL_DISPLAY_PID"' EXIT
 fi
+build/tarvex

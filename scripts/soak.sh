@@ -26,12 +26,11 @@ seconds=${1:-3600}
 sample=${2:-60}
 
 scripts/ensure-packages.sh $(cat scripts/packages.txt)
-bench_need_display "$0" "${faults[@]}" "$seconds" "$sample"
-
-bench_build catsim tarvex-simradio tarvex_bench_soak
-
 work=$(mktemp -d)
 trap 'bench_cleanup; rm -rf "$work"' EXIT
+bench_need_display
+
+bench_build catsim tarvex-simradio tarvex_bench_soak
 
 # shellcheck disable=SC2086 # the driver's options are words
 "$BENCH_BUILD/tarvex_bench_soak" --seconds "$seconds" "${faults[@]}" ${SOAK_DRIVER_OPTIONS:-} "$work/soak.ini" \

@@ -24,20 +24,19 @@ fail() { echo "test-deb.sh: $*" >&2; exit 1; }
 [ -x /usr/bin/tarvex ] || fail "/usr/bin/tarvex is not installed"
 man -w tarvex >/dev/null || fail "no manual page tarvex(1)"
 
-port=$((45000 + RANDOM % 1000))
+source scripts/lib/free-port.sh
+source scripts/lib/virtual-display.sh
+port=$(free_port)
 rigctld -m 1 -T 127.0.0.1 -t "$port" >"$work/rigctld.log" 2>&1 &
 pids+=($!)
 
 for scale in 96:1 120:1.25 144:1.5 192:2; do
     dpi=${scale%%:*}
     factor=${scale##*:}
-    display=90
-    while [ -e "/tmp/.X11-unix/X$display" ]; do display=$((display + 1)); done
-    Xvfb ":$display" -screen 0 1600x1200x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-    xvfb=$!
+    start_virtual_display 1600x1200
+    xvfb=$VIRTUAL_DISPLAY_PID
     pids+=("$xvfb")
-    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
-    echo "Xft.dpi: $dpi" | xrdb -display ":$display" -nocpp -merge -
+    echo "Xft.dpi: $dpi" | xrdb -nocpp -merge -
 
     # A user whose settings (in the config folder, as for any installed copy) put the panel at 500, 200.
     home="$work/home-$dpi"
@@ -45,13 +44,13 @@ for scale in 96:1 120:1.25 144:1.5 192:2; do
     printf '[Position]\nLeft=500\nTop=200\n[RigLink]\nServer=rigctld\nHost=127.0.0.1\nPort=%s\n' "$port" \
         >"$home/.config/tarvex/RuzUzivezi.ini"
     (cd / && exec env -u XDG_CONFIG_HOME -u QT_QPA_PLATFORM -u QT_SCALE_FACTOR HOME="$home" \
-        DISPLAY=":$display" DBUS_SESSION_BUS_ADDRESS=disabled: /usr/bin/tarvex) >"$work/tarvex-$dpi.log" 2>&1 &
+        DBUS_SESSION_BUS_ADDRESS=disabled: /usr/bin/tarvex) >"$work/tarvex-$dpi.log" 2>&1 &
     panel=$!
     pids+=("$panel")
 
     geometry=
     for _ in $(seq 100); do
-        geometry=$(xwininfo -display ":$display" -root -tree 2>/dev/null |
+        geometry=$(xwininfo -root -tree 2>/dev/null |
             sed -n 's/.*"Tarvex": (.*)  \([0-9]*x[0-9]*+[0-9]*+[0-9]*\) .*/\1/p')
         [ -n "$geometry" ] && break
         sleep 0.1

@@ -28,10 +28,9 @@ sysroot=$build/sysroot
 
 # A display of our own for the program's windows, and Wine of our own on it: quiet, without the .NET and
 # HTML installers and without crash dialogs.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$build/display" >/dev/null 2>&1 </dev/null &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$build/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(cat "$build/display")
+source scripts/lib/virtual-display.sh
+start_virtual_display 1280x1024
+trap 'kill "$VIRTUAL_DISPLAY_PID"' EXIT
 export WINEPREFIX=$build/wineprefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "Creating the Wine prefix"
@@ -43,7 +42,7 @@ wineserver --wait
 # One Wine session for the whole run. Its background services start here, away from the test programs' output
 # pipes: started by a test, they would hold its output open and CTest would wait for them.
 wineserver --persistent
-trap 'wineserver --kill; kill $xvfb' EXIT
+trap 'wineserver --kill; kill "$VIRTUAL_DISPLAY_PID"' EXIT
 wine wineboot >/dev/null 2>&1 </dev/null
 
 # GoogleTest for the target, built once from the Debian sources.
