@@ -8,6 +8,8 @@
 // process. With --commands, stdin takes "kill-rigctld", "start-rigctld" and "quit", one per line, each
 // answered by one line, and the end of stdin stops everything (so a caller that dies takes it all along).
 
+#include "tools/Loopback.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -143,14 +145,6 @@ template <typename Condition> bool WaitFor(Condition condition, std::chrono::mil
     return true;
 }
 
-sockaddr_in LoopbackAddress(int port) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return address;
-}
-
 // Whether a socket listens on the loopback port, read from the kernel's table instead of connecting: a
 // probe connection costs a radio query, and rigctld 4.5 now and then drops a client that connects just
 // after another one left.
@@ -176,7 +170,7 @@ bool PortIsFree(int port) {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const int yes = 1;
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    sockaddr_in address = LoopbackAddress(port);
+    sockaddr_in address = tarvex::LoopbackAddress(port);
     const bool free = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     close(fd);
     return free;

@@ -14,6 +14,8 @@
 // A client or server that closes its end closes the other once its bytes are delivered. The end of stdin
 // ends the relay.
 
+#include "tools/Loopback.h"
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
@@ -42,14 +44,6 @@ using Milliseconds = std::chrono::milliseconds;
 [[noreturn]] void Fail(const std::string& what) {
     std::cerr << "linkdelay: " << what << ": " << std::strerror(errno) << "\n";
     std::exit(1);
-}
-
-sockaddr_in Loopback(int port) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return address;
 }
 
 void NoDelay(int fd) {
@@ -87,7 +81,7 @@ public:
         listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         const int on = 1;
         setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        sockaddr_in address = Loopback(listenPort);
+        sockaddr_in address = tarvex::LoopbackAddress(listenPort);
         if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
             listen(listener_, 16) != 0)
             Fail("cannot listen on 127.0.0.1:" + std::to_string(listenPort));
@@ -157,7 +151,7 @@ private:
         if (client < 0)
             return;
         const int server = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const sockaddr_in address = Loopback(target_);
+        const sockaddr_in address = tarvex::LoopbackAddress(target_);
         if (server < 0 || connect(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
             close(client);
             if (server >= 0)
