@@ -10,13 +10,17 @@ ApplicationEnvironment::~ApplicationEnvironment() = default;
 
 void ApplicationEnvironment::SetUp() {
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    if (!qEnvironmentVariableIsSet("DISPLAY") && (platform.isEmpty() || platform == "xcb"))
+    if (!qEnvironmentVariableIsSet("DISPLAY") && (platform.isEmpty() || platform == "xcb")) {
         display_ = std::make_unique<VirtualDisplay>();
+        qputenv("DISPLAY", QByteArray::fromStdString(display_->Name()));
+    }
     application_ = make_(argc_, argv_.data());
 }
 
 void ApplicationEnvironment::TearDown() {
     application_.reset();
+    if (display_)
+        qunsetenv("DISPLAY");
     display_.reset();
 }
 

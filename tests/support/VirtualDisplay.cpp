@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
 #include <stdexcept>
@@ -36,11 +35,12 @@ std::string ReadDisplayNumber(int fd) {
 
 } // namespace
 
-VirtualDisplay::VirtualDisplay() {
+VirtualDisplay::VirtualDisplay(const std::string& size) {
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0)
         throw std::runtime_error("Xvfb: cannot create a pipe");
     const std::string displayFd = std::to_string(pipeFds[1]);
+    const std::string screen = size + "x24";
     server_ = fork();
     if (server_ == 0) {
         // Xvfb ends with the test program, however that ends.
@@ -49,7 +49,7 @@ VirtualDisplay::VirtualDisplay() {
         const int quiet = open("/dev/null", O_WRONLY);
         dup2(quiet, STDOUT_FILENO);
         dup2(quiet, STDERR_FILENO);
-        execlp("Xvfb", "Xvfb", "-displayfd", displayFd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
+        execlp("Xvfb", "Xvfb", "-displayfd", displayFd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
                "tcp", static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -60,12 +60,10 @@ VirtualDisplay::VirtualDisplay() {
         Stop();
         throw std::runtime_error("Xvfb did not start (is the xvfb package installed?)");
     }
-    setenv("DISPLAY", (":" + number).c_str(), 1);
+    name_ = ":" + number;
 }
 
 VirtualDisplay::~VirtualDisplay() {
-    if (server_ > 0)
-        unsetenv("DISPLAY");
     Stop();
 }
 

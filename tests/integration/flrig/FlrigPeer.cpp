@@ -3,12 +3,10 @@
 #include "tests/support/Files.h"
 #include "tests/support/LocalPorts.h"
 
-#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
-#include <poll.h>
 #include <stdexcept>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -23,7 +21,6 @@ using namespace std::chrono_literals;
 
 // flrig listens about 15 s after its start; much longer on a loaded machine.
 constexpr auto ListenTimeout = 90s;
-constexpr int DisplayTimeoutMs = 20000;
 
 } // namespace
 
@@ -40,7 +37,7 @@ FlrigPeer::FlrigPeer(const std::string& serialDevice) : port_(FreePort()) {
                                            std::filesystem::canonical(serialDevice).string() +
                                            "\ncomm_baudrate:7\nxmlport:" + std::to_string(port_) + "\n");
     try {
-        StartDisplay();
+        display_ = std::make_unique<VirtualDisplay>("1024x768");
     } catch (...) {
         std::filesystem::remove_all(dir_);
         throw;
@@ -49,41 +46,9 @@ FlrigPeer::FlrigPeer(const std::string& serialDevice) : port_(FreePort()) {
 
 FlrigPeer::~FlrigPeer() {
     Stop(flrig_);
-    Stop(server_);
+    display_.reset();
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);
-}
-
-void FlrigPeer::StartDisplay() {
-    int pipeFds[2];
-    if (pipe2(pipeFds, O_CLOEXEC) != 0)
-        throw std::runtime_error("flrig: cannot create a pipe");
-    const std::string displayFd = std::to_string(pipeFds[1]);
-    server_ = fork();
-    if (server_ == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        fcntl(pipeFds[1], F_SETFD, 0);
-        const int quiet = open("/dev/null", O_WRONLY);
-        dup2(quiet, STDOUT_FILENO);
-        dup2(quiet, STDERR_FILENO);
-        execlp("Xvfb", "Xvfb", "-displayfd", displayFd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-               "tcp", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(pipeFds[1]);
-    std::string number;
-    for (char byte = 0;;) {
-        pollfd ready{pipeFds[0], POLLIN, 0};
-        if (poll(&ready, 1, DisplayTimeoutMs) <= 0 || read(pipeFds[0], &byte, 1) != 1 || byte == '\n')
-            break;
-        number += byte;
-    }
-    close(pipeFds[0]);
-    if (number.empty()) {
-        Stop(server_);
-        throw std::runtime_error("flrig: Xvfb did not start");
-    }
-    display_ = ":" + number;
 }
 
 void FlrigPeer::Start() {
@@ -95,7 +60,7 @@ void FlrigPeer::Start() {
         dup2(log, STDOUT_FILENO);
         dup2(log, STDERR_FILENO);
         setenv("HOME", dir_.c_str(), 1);
-        setenv("DISPLAY", display_.c_str(), 1);
+        setenv("DISPLAY", display_->Name().c_str(), 1);
         const std::string configDir = dir_ + "/";
         execlp("flrig", "flrig", "--config-dir", configDir.c_str(), static_cast<char*>(nullptr));
         _exit(127);

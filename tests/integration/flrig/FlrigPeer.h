@@ -1,5 +1,8 @@
 #pragma once
 
+#include "tests/support/VirtualDisplay.h"
+
+#include <memory>
 #include <string>
 #include <sys/types.h>
 
@@ -25,13 +28,11 @@ public:
     int Port() const { return port_; }
 
 private:
-    void StartDisplay();
     void Stop(pid_t& process);
 
     std::string dir_;
-    std::string display_;
+    std::unique_ptr<VirtualDisplay> display_;
     int port_ = 0;
-    pid_t server_ = -1; // the display's
     pid_t flrig_ = -1;
 };
 
