@@ -48,10 +48,14 @@ for scale in 96:1 120:1.25 144:1.5 192:2; do
     panel=$!
     pids+=("$panel")
 
+    # The panel's window, once shown: Qt names a hidden 1x1 window of the program after it too.
     geometry=
     for _ in $(seq 100); do
-        geometry=$(xwininfo -root -tree 2>/dev/null |
-            sed -n 's/.*"Tarvex": (.*)  \([0-9]*x[0-9]*+[0-9]*+[0-9]*\) .*/\1/p')
+        for id in $(xwininfo -root -tree 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) "Tarvex": .*/\1/p'); do
+            xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' || continue
+            geometry=$(xwininfo -root -tree 2>/dev/null |
+                sed -n "s/^ *$id \"Tarvex\": (.*)  \([0-9]*x[0-9]*+[0-9]*+[0-9]*\) .*/\1/p")
+        done
         [ -n "$geometry" ] && break
         sleep 0.1
     done
