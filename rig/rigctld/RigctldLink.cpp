@@ -146,6 +146,8 @@ void RigctldLink::WritePending() {
     if (!deadline_.isActive())
         deadline_.start(RequestTimeoutMs);
     socket_.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    // Out now rather than on the next turn of the event loop: one wake-up less per round.
+    socket_.flush();
 }
 
 void RigctldLink::OnReadyRead() {
