@@ -299,8 +299,12 @@ private:
     }
 
     // Raises an event on every sink; arguments in declaration order. What a handler raises ends there.
+    // None while the server is being destroyed: closing drains the link, and the replies still under way
+    // come in then.
     void Raise(std::int32_t dispId, std::vector<RigVariant> arguments) {
-        const auto keepAlive = shared_from_this(); // a handler may drop the last other reference
+        const auto keepAlive = weak_from_this().lock(); // a handler may drop the last other reference
+        if (!keepAlive)
+            return;
         sinks_.Raise(dispId, std::move(arguments));
     }
 

@@ -53,7 +53,8 @@ TEST_F(RigctldNetworkTest, RepliesSplitAtEveryByteBesideAnotherClientNeverCross)
 }
 
 // The cache timeout the link lowered goes back to what it found when the link closes and when it moves to
-// another rigctld; a second client sees it.
+// another rigctld; a second client sees it. Closing waits for the daemon's answer, and the answer to a power
+// query still under way comes in first: it must not reach a server being destroyed.
 TEST_F(RigctldNetworkTest, TheCacheGoesBackAsFoundOnCloseAndOnAMove) {
     SimulatedRadio first;
     SimulatedRadio second;
@@ -62,6 +63,7 @@ TEST_F(RigctldNetworkTest, TheCacheGoesBackAsFoundOnCloseAndOnAMove) {
     {
         const auto rigLink = ConnectedRigLink(first.LinkSettings(250));
         ASSERT_TRUE(WaitUntil([&] { return other.Ask("+\\get_cache", "Timeout (msecs)") == "40"; }, 3000ms));
+        rigLink->Rig1()->SendCustomCommand(RigVariant::ByteArray("PC;"), 6, RigVariant::ByteArray(";"));
         provider_.reset();
     }
     EXPECT_EQ(other.Ask("+\\get_cache", "Timeout (msecs)"), "500") << "not put back on close";
