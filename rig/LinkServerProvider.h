@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rig/LinkServer.h"
 #include "rig/RigLinkSettings.h"
 #include "rig/ServerProvider.h"
 
@@ -9,16 +10,6 @@
 #include <string>
 
 namespace tarvex {
-
-// A server object that reaches the radio through a link of its own (rigctld, flrig).
-class LinkServer : public IRigServerObject {
-public:
-    // Why the link to the radio is down, or nothing while it is up.
-    virtual std::optional<std::string> LinkProblem() const = 0;
-
-    // SetDialogVisible(true) on the engine calls it.
-    std::function<void()> OnDialogRequested;
-};
 
 // Where TOmniRigX finds a link server: one per program, owning the one server object.
 class LinkServerProvider : public IRigServerProvider {

@@ -2,7 +2,6 @@
 
 #include "rig/ParamCodes.h"
 #include "rig/RigError.h"
-#include "rig/RigEventSinks.h"
 #include "rig/flrig/FlrigLink.h"
 #include "rig/flrig/FlrigPoll.h"
 
@@ -44,11 +43,7 @@ std::string CatText(const RigVariant& command) {
 } // namespace
 
 // The flrig server object: engine and rig 1 at once. See FlrigServerProvider for what it does.
-class FlrigServer final : public QObject,
-                          public LinkServer,
-                          public IOmniRigX,
-                          public IRigX,
-                          public std::enable_shared_from_this<FlrigServer> {
+class FlrigServer final : public QObject, public LinkServer {
 public:
     explicit FlrigServer(RigLinkSettings settings) : settings_(std::move(settings)) {
         link_.SetAddress(settings_.Host, settings_.Port);
@@ -106,24 +101,6 @@ public:
         if (linkUp_)
             return std::nullopt;
         return DownDescription();
-    }
-
-    // IRigServerObject
-    std::optional<std::uint32_t> Advise(std::shared_ptr<IRigEventSink> sink) override {
-        return sinks_.Advise(std::move(sink));
-    }
-    void Unadvise(std::uint32_t cookie) override { sinks_.Unadvise(cookie); }
-    std::shared_ptr<IOmniRigX> QueryEngine() override {
-        return std::shared_ptr<IOmniRigX>(shared_from_this(), static_cast<IOmniRigX*>(this));
-    }
-
-    // IOmniRigX
-    std::shared_ptr<IRigX> Rig1() override {
-        return std::shared_ptr<IRigX>(shared_from_this(), static_cast<IRigX*>(this));
-    }
-    void SetDialogVisible(bool visible) override {
-        if (visible && OnDialogRequested)
-            OnDialogRequested();
     }
 
     // IRigX
@@ -185,9 +162,7 @@ public:
                 FailLink("rig.cat_string answered " + reply.Describe() + ", not the radio's answer");
                 return;
             }
-            const auto keepAlive = shared_from_this(); // a handler may drop the last other reference
-            sinks_.Raise(DISPID_CustomReply,
-                         {1, RigVariant::ByteArray(text), RigVariant::ByteArray(*answer)});
+            Raise(DISPID_CustomReply, {1, RigVariant::ByteArray(text), RigVariant::ByteArray(*answer)});
         });
     }
 
@@ -280,11 +255,11 @@ private:
         }
         retryMs_ = FirstRetryMs;
         const bool cameUp = !std::exchange(linkUp_, true);
-        const auto keepAlive = shared_from_this(); // a handler may drop the last other reference
+        const auto keepAlive = weak_from_this().lock(); // a handler of the first may drop the last reference
         if (changed != 0)
-            sinks_.Raise(DISPID_ParamsChange, {1, changed});
+            Raise(DISPID_ParamsChange, {1, changed});
         if (cameUp)
-            sinks_.Raise(DISPID_StatusChange, {1});
+            Raise(DISPID_StatusChange, {1});
     }
 
     void FailLink(const std::string& reason) {
@@ -306,10 +281,8 @@ private:
             retry_.start(retryMs_);
             retryMs_ = std::min(retryMs_ * 2, LongestRetryMs);
         }
-        if (std::exchange(linkUp_, false)) {
-            const auto keepAlive = shared_from_this();
-            sinks_.Raise(DISPID_StatusChange, {1});
-        }
+        if (std::exchange(linkUp_, false))
+            Raise(DISPID_StatusChange, {1});
     }
 
     RigLinkSettings settings_;
@@ -317,7 +290,6 @@ private:
     QTimer poll_;
     QTimer pollSoon_;
     QTimer retry_;
-    RigEventSinks sinks_;
     FlrigState state_;
     std::vector<std::string> modes_;
     bool polled_ = false;

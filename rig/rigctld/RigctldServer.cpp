@@ -2,7 +2,6 @@
 
 #include "rig/ParamCodes.h"
 #include "rig/RigError.h"
-#include "rig/RigEventSinks.h"
 #include "rig/rigctld/RigStateCodes.h"
 #include "rig/rigctld/RigctldCacheLimit.h"
 #include "rig/rigctld/RigctldCommands.h"
@@ -22,11 +21,7 @@ namespace tarvex {
 // a read right after a write gives the value from before the write. Sequences like "select VFO B, then
 // write FreqB + 100" therefore build on the confirmed FreqB. Writes are sent in call order; which VFO a
 // write addresses follows the last VFO selected by a write until a poll started after it confirms the state.
-class RigctldServer final : public QObject,
-                            public LinkServer,
-                            public IOmniRigX,
-                            public IRigX,
-                            public std::enable_shared_from_this<RigctldServer> {
+class RigctldServer final : public QObject, public LinkServer {
 public:
     explicit RigctldServer(RigLinkSettings settings)
         : settings_(std::move(settings)), linkState_("not connected yet"), poller_(MakePoller()) {
@@ -99,24 +94,6 @@ public:
         if (!linkState_.Problem())
             return std::nullopt;
         return Described(*linkState_.Problem());
-    }
-
-    // IRigServerObject
-    std::optional<std::uint32_t> Advise(std::shared_ptr<IRigEventSink> sink) override {
-        return sinks_.Advise(std::move(sink));
-    }
-    void Unadvise(std::uint32_t cookie) override { sinks_.Unadvise(cookie); }
-    std::shared_ptr<IOmniRigX> QueryEngine() override {
-        return std::shared_ptr<IOmniRigX>(shared_from_this(), static_cast<IOmniRigX*>(this));
-    }
-
-    // IOmniRigX
-    std::shared_ptr<IRigX> Rig1() override {
-        return std::shared_ptr<IRigX>(shared_from_this(), static_cast<IRigX*>(this));
-    }
-    void SetDialogVisible(bool visible) override {
-        if (visible && OnDialogRequested)
-            OnDialogRequested();
     }
 
     // IRigX
@@ -266,6 +243,7 @@ private:
         if (!wroteMeanwhile)
             writeVfo_.reset();
         const bool cameUp = linkState_.CameUp();
+        const auto keepAlive = weak_from_this().lock(); // a handler of the first may drop the last reference
         if (changed != 0)
             Raise(DISPID_ParamsChange, {1, changed});
         if (cameUp)
@@ -298,16 +276,6 @@ private:
             Raise(DISPID_StatusChange, {1});
     }
 
-    // Raises an event on every sink; arguments in declaration order. What a handler raises ends there.
-    // None while the server is being destroyed: closing drains the link, and the replies still under way
-    // come in then.
-    void Raise(std::int32_t dispId, std::vector<RigVariant> arguments) {
-        const auto keepAlive = weak_from_this().lock(); // a handler may drop the last other reference
-        if (!keepAlive)
-            return;
-        sinks_.Raise(dispId, std::move(arguments));
-    }
-
     static constexpr int TimeoutCode = -5;
     // How long closing waits for the daemon to take its cache back.
     static constexpr int LastWordMs = 1000;
@@ -319,7 +287,6 @@ private:
     RigctldCacheLimit cacheLimit_;
     QTimer retry_;
     bool switching_ = false;
-    RigEventSinks sinks_;
     std::optional<RigVfo> writeVfo_;
 };
 
