@@ -14,8 +14,7 @@
 // Panel only, through a slow network: --rigctld-port PORT --delay MS starts the relay
 // tools/linkdelay between the panel and rigctld on PORT (one-way delay MS) and points SETTINGS_FILE at it.
 // --cable N: instead of dial changes, N times the relay holds all traffic for 8 s, as a pulled cable; prints
-// "cable count=N down_max=… down_after_asking_max=… up_max=… boxes=B": the longest time until the panel
-// showed the link down, from the pull and from the first request the held link kept from rigctld, the
+// "cable count=N down_max=… up_max=… boxes=B": the longest time until the panel showed the link down, the
 // longest from the release until it showed it up again, and the error boxes that opened.
 
 #include "app/TarvexApplication.h"
@@ -285,7 +284,6 @@ int MeasureCable(const Options& options, PanelDisplay& panel, tarvex::test::Dela
         return 1;
     }
     LatencyStats down;
-    LatencyStats downAfterAsking;
     LatencyStats up;
     int failed = 0;
     for (int pull = 0; pull < options.cables; ++pull) {
@@ -294,16 +292,10 @@ int MeasureCable(const Options& options, PanelDisplay& panel, tarvex::test::Dela
         const auto pulled = Clock::now();
         while (!panel.LinkDown() && Clock::now() - pulled < Held)
             panel.Idle(5ms);
-        if (panel.LinkDown()) {
-            const auto shown = Clock::now();
-            down.Add(shown - pulled);
-            // The panel can only notice once it asks: from the first request the held link swallowed.
-            const std::string asked = relay.Command("asked");
-            if (asked != "none")
-                downAfterAsking.Add(shown - (pulled + std::chrono::milliseconds(std::stoll(asked))));
-        } else {
+        if (panel.LinkDown())
+            down.Add(Clock::now() - pulled);
+        else
             ++failed;
-        }
         panel.Idle(pulled + Held - Clock::now());
         relay.Command("release");
         const auto released = Clock::now();
@@ -314,8 +306,8 @@ int MeasureCable(const Options& options, PanelDisplay& panel, tarvex::test::Dela
         else
             up.Add(Clock::now() - released);
     }
-    std::printf("cable count=%d down_max=%.1f down_after_asking_max=%.1f up_max=%.1f boxes=%d failed=%d\n",
-                options.cables, down.MaxMs(), downAfterAsking.MaxMs(), up.MaxMs(), panel.Boxes(), failed);
+    std::printf("cable count=%d down_max=%.1f up_max=%.1f boxes=%d failed=%d\n", options.cables, down.MaxMs(),
+                up.MaxMs(), panel.Boxes(), failed);
     return failed == 0 ? 0 : 1;
 }
 

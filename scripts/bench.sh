@@ -260,8 +260,7 @@ field() { awk -v i="$2" '{ print $i }' <<<"${idle[$1]}"; }
     net_row "100 ms RTT: power read-back (ms)" "$(sed -n 's/^power .*\breadback_max=\([0-9.]*\).*/\1/p' <<<"$link100")" "<= 600 ms (400 + 2 RTT)"
     net_row "300 ms RTT: dial p95 (ms)" "$(latency_field "$net300" p95)" ""
     net_row "300 ms RTT: link shown down" "$(latency_field "$net300" down)" "0"
-    net_row "pulled cable: shown down after (ms)" "$(latency_field "$cable" down_max)" "<= 5250 (deadline + next poll)"
-    net_row "  after the first unanswered request" "$(latency_field "$cable" down_after_asking_max)" "<= 5000 (the deadline)"
+    net_row "pulled cable: shown down after (ms)" "$(latency_field "$cable" down_max)" "<= 5000 (the request deadline)"
     net_row "pulled cable: up after release (ms)" "$(latency_field "$cable" up_max)" "<= 3000"
     net_row "pulled cable: error boxes" "$(latency_field "$cable" boxes)" "0"
     if [ -n "$peer_note" ]; then echo; echo "$peer_note"; fi

@@ -4,18 +4,21 @@
 
 #include <QDeadlineTimer>
 #include <QThread>
+#include <algorithm>
 
 namespace tarvex {
 
 RigctldLink::RigctldLink(QObject* parent) : QObject(parent) {
     deadline_.setSingleShot(true);
+    // A coarse timer may fire 5 % late: a quarter of a second on the request deadline.
+    deadline_.setTimerType(Qt::PreciseTimer);
     connect(&deadline_, &QTimer::timeout, this, [this] {
         if (state_ == State::Connecting)
             Fail(QStringLiteral("rigctld did not accept the connection within %1 ms").arg(ConnectTimeoutMs));
         else if (!queue_.empty())
-            Fail(QStringLiteral("rigctld did not answer \"%1\" within %2 ms")
+            Fail(QStringLiteral("rigctld did not answer \"%1\" (no reply for %2 ms)")
                      .arg(QString::fromStdString(queue_.front().line))
-                     .arg(RequestTimeoutMs));
+                     .arg(sinceReply_.elapsed()));
     });
     connect(&socket_, &QTcpSocket::connected, this, &RigctldLink::OnConnected);
     connect(&socket_, &QTcpSocket::readyRead, this, &RigctldLink::OnReadyRead);
@@ -100,6 +103,7 @@ void RigctldLink::OnConnected() {
         return;
     state_ = State::Checking;
     deadline_.stop();
+    sinceReply_.start();
     // Requests go out at once rather than waiting for the answer to the ones before (Nagle).
     socket_.setSocketOption(QAbstractSocket::LowDelayOption, 1);
     queue_.push_front(
@@ -142,9 +146,10 @@ void RigctldLink::WritePending() {
     }
     if (bytes.empty())
         return;
-    // The first request's clock runs from when rigctld can turn to it.
+    // Written onto a quiet link: the silence before it counts, within the request's least time.
     if (!deadline_.isActive())
-        deadline_.start(RequestTimeoutMs);
+        deadline_.start(
+            static_cast<int>(std::max<qint64>(RequestTimeoutMs - sinceReply_.elapsed(), LeastAnswerMs)));
     socket_.write(bytes.data(), static_cast<qint64>(bytes.size()));
     // Out now rather than on the next turn of the event loop: one wake-up less per round.
     socket_.flush();
@@ -157,6 +162,7 @@ void RigctldLink::OnReadyRead() {
     for (const RigctldReply& reply : result.replies) {
         Request request = std::move(queue_.front());
         queue_.pop_front();
+        sinceReply_.start();
         // The next request's turn at rigctld begins now.
         if (queue_.empty() || !queue_.front().written)
             deadline_.stop();

@@ -2,6 +2,7 @@
 
 #include "rig/rigctld/RigctldReply.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTcpSocket>
@@ -16,12 +17,15 @@ namespace tarvex {
 // queued, without waiting for the answers before them, so that a batch costs one network round trip;
 // rigctld answers them in order and each reply is matched to its request by its framing (the echoed command
 // name and the RPRT line). A reply that does not fit drops the connection: a reply is never handed to the
-// wrong request. Each request must be answered within RequestTimeoutMs of rigctld turning to it (the reply
-// before it being complete), because rigctld itself may hang for many seconds on a silent radio, and sends
-// no RPRT at all when the radio's back end fails with an I/O error. A write (anything that may change the
-// radio) waits until no read is outstanding: rigctld carries out what it has received even after the
-// connection is dropped, and a write stuck behind a read the radio does not answer would reach the radio
-// long after the operator gave up on it. Writes queued together go out together. Nothing blocks except
+// wrong request. Every request has a deadline, because rigctld itself may hang for many seconds on a silent
+// radio, and sends no RPRT at all when the radio's back end fails with an I/O error: the link is lost once
+// rigctld has sent no reply for RequestTimeoutMs while one is due. That silence counts from the last reply,
+// not from the request, so that a pulled cable shows within RequestTimeoutMs of the pull even though the
+// next poll asks a little later; a request written onto a quiet link still has at least LeastAnswerMs from
+// its write, and one written behind others its full time from rigctld turning to it. A write (anything that
+// may change the radio) waits until no read is outstanding: rigctld carries out what it has received even
+// after the connection is dropped, and a write stuck behind a read the radio does not answer would reach the
+// radio long after the operator gave up on it. Writes queued together go out together. Nothing blocks except
 // OpenAndWait and Drain.
 class RigctldLink : public QObject {
     Q_OBJECT
@@ -31,6 +35,8 @@ public:
 
     // Longer than rigctld's own default wait for a radio reply (2 s) plus a slow network's round trip.
     static constexpr int RequestTimeoutMs = 5000;
+    // Twice rigctld's default wait for a radio reply.
+    static constexpr int LeastAnswerMs = 4000;
     static constexpr int ConnectTimeoutMs = 3000;
     static constexpr int DroppedRetryPauseMs = 50;
 
@@ -81,6 +87,7 @@ private:
 
     QTcpSocket socket_;
     QTimer deadline_;
+    QElapsedTimer sinceReply_; // since the last reply, or since connecting
     RigctldReplyReader reader_;
     std::deque<Request> queue_;
     State state_ = State::Closed;

@@ -24,15 +24,14 @@ DelayRelay::~DelayRelay() {
         process_.kill();
 }
 
-std::string DelayRelay::Command(const std::string& line) {
+void DelayRelay::Command(const std::string& line) {
     process_.write((line + "\n").c_str());
     while (!process_.canReadLine())
         if (!process_.waitForReadyRead(3000))
             throw std::runtime_error("linkdelay did not answer " + line);
     const QByteArray answer = process_.readLine().trimmed();
-    if (answer != "ok" && !answer.startsWith("ok "))
+    if (answer != "ok")
         throw std::runtime_error("linkdelay answered " + answer.toStdString() + " to " + line);
-    return answer.mid(2).trimmed().toStdString();
 }
 
 } // namespace tarvex::test

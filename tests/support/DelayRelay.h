@@ -20,9 +20,8 @@ public:
     DelayRelay& operator=(const DelayRelay&) = delete;
 
     int Port() const { return port_; }
-    // "hold", "hold MS", "release", "delay MS", "asked"; raises unless the relay answers "ok". Returns what
-    // follows the "ok" ("asked" answers a number or "none").
-    std::string Command(const std::string& line);
+    // "hold", "hold MS", "release", "delay MS"; raises unless the relay answers "ok".
+    void Command(const std::string& line);
 
 private:
     QProcess process_;

@@ -11,8 +11,6 @@
 //   delay MS     the one-way delay from now on (bytes already under way keep theirs)
 //   hold [MS]    deliver nothing, in either direction, for MS ms or until "release"
 //   release      deliver what was held; bytes due by now leave at once
-//   asked        while holding: "ok MS", how long after the hold began the oldest client byte it keeps from
-//                the server arrived (negative: before, still under way then), or "ok none"
 // A client or server that closes its end closes the other once its bytes are delivered. The end of stdin
 // ends the relay.
 
@@ -55,7 +53,6 @@ void NoDelay(int fd) {
 
 // Bytes that arrived together and leave together; an empty chunk with end set is the sender's close.
 struct Chunk {
-    Clock::time_point arrived;
     Clock::time_point due;
     std::string bytes;
     bool end = false;
@@ -177,10 +174,10 @@ private:
         const auto due = Clock::now() + delay_;
         if (count <= 0) {
             direction.readClosed = true;
-            direction.queue.push_back({due - delay_, due, {}, true});
+            direction.queue.push_back({due, {}, true});
             return;
         }
-        direction.queue.push_back({due - delay_, due, std::string(buffer, static_cast<std::size_t>(count))});
+        direction.queue.push_back({due, std::string(buffer, static_cast<std::size_t>(count))});
     }
 
     void Deliver(Direction& direction) {
@@ -245,17 +242,13 @@ private:
         }
         if (line == "hold") {
             held_ = true;
-            heldSince_ = Clock::now();
             return "ok";
         }
-        if (line == "asked")
-            return Asked();
         if (line.rfind("hold ", 0) == 0) {
             const auto ms = Number(line.substr(5));
             if (!ms)
                 return "error: usage: hold [MS]";
-            heldSince_ = Clock::now();
-            holdUntil_ = heldSince_ + Milliseconds(*ms);
+            holdUntil_ = Clock::now() + Milliseconds(*ms);
             return "ok";
         }
         if (line.rfind("delay ", 0) == 0) {
@@ -268,26 +261,12 @@ private:
         return "error: unknown command '" + line + "'";
     }
 
-    std::string Asked() const {
-        if (!Held())
-            return "error: nothing is held";
-        std::optional<Clock::time_point> oldest;
-        for (const auto& connection : connections_)
-            if (!connection->up.queue.empty())
-                oldest =
-                    std::min(oldest.value_or(Clock::time_point::max()), connection->up.queue.front().arrived);
-        if (!oldest)
-            return "ok none";
-        return "ok " + std::to_string(std::chrono::duration_cast<Milliseconds>(*oldest - heldSince_).count());
-    }
-
     int listener_ = -1;
     int target_;
     Milliseconds delay_;
     Milliseconds byteGap_;
     bool held_ = false;
     std::optional<Clock::time_point> holdUntil_;
-    Clock::time_point heldSince_{};
     std::vector<std::unique_ptr<Connection>> connections_;
     std::string commands_;
 };

@@ -2,7 +2,9 @@
 // paired with the wrong request, and the daemon's cache is left as it was found.
 
 #include "rig/ParamCodes.h"
+#include "rig/rigctld/RigctldLink.h"
 #include "rig/rigctld/RigctldServer.h"
+#include "tests/integration/rigctld/LoggingProxy.h"
 #include "tests/integration/rigctld/RigLinkTesting.h"
 #include "tests/support/DelayRelay.h"
 #include "tests/support/SimulatedRadio.h"
@@ -50,6 +52,27 @@ TEST_F(RigctldNetworkTest, RepliesSplitAtEveryByteBesideAnotherClientNeverCross)
     }
     EXPECT_EQ(events_.statusChanges, statusChanges) << "the link dropped: " << *provider_->LinkProblem();
     EXPECT_GT(seenA.size(), 3u) << "the link did not follow the other client's sets";
+}
+
+// A pulled cable just after a poll round was answered: the link cannot notice before the next round asks,
+// most of a poll interval later, yet it is shown down within the request deadline of the pull.
+TEST_F(RigctldNetworkTest, APulledCableIsShownDownWithinTheDeadlineOfThePull) {
+    SimulatedRadio radio;
+    LoggingProxy rigctldSide(radio.Port());
+    DelayRelay relay(rigctldSide.Port(), {});
+    RigLinkSettings settings = radio.LinkSettings(1000);
+    settings.Port = relay.Port();
+    const auto rigLink = ConnectedRigLink(settings);
+    WaitUntil([] { return false; }, 2500ms); // past the reads that follow connecting
+
+    const std::size_t asked = rigctldSide.ClientLines().size();
+    ASSERT_TRUE(WaitUntil([&] { return rigctldSide.ClientLines().size() > asked; }, 3000ms));
+    WaitUntil([] { return false; }, 50ms); // rigctld answers from its cache within this
+    relay.Command("hold");
+    QElapsedTimer pulled;
+    pulled.start();
+    ASSERT_TRUE(WaitUntil([&] { return !events_.LinkUp(); }, 8000ms)) << "the link was never shown down";
+    EXPECT_LE(pulled.elapsed(), RigctldLink::RequestTimeoutMs + 150);
 }
 
 // The cache timeout the link lowered goes back to what it found when the link closes and when it moves to
