@@ -361,8 +361,9 @@ public:
         }
         const int unasked = static_cast<int>(boxes_.size()) - clickBoxes;
         for (const EventLoopGapMeter::Gap& gap : meter_->Gaps())
-            std::printf("gap at %.1f s: %lld ms\n", meterStartSeconds_ + static_cast<double>(gap.atMs) / 1000,
-                        static_cast<long long>(gap.ms));
+            std::printf("gap at %.1f s: %lld ms, and the machine stood still %lld ms\n",
+                        meterStartSeconds_ + static_cast<double>(gap.atMs) / 1000,
+                        static_cast<long long>(gap.ms), static_cast<long long>(gap.stillMs));
         int broken = 0;
         for (const std::string& save : saves_) {
             std::printf("save %s\n", save.c_str());

@@ -1,23 +1,29 @@
 #pragma once
 
+#include "tests/support/MachineStandstillProbe.h"
+
 #include <QElapsedTimer>
 #include <QTimer>
+#include <utility>
 #include <vector>
 
 namespace tarvex::test {
 
 // The pauses of the thread's event loop: how long it went without serving a 10 ms timer, which is how long
-// the code running in it held it up. Time the thread spent waiting for a CPU is left out where the kernel
-// reports it (a loaded machine delays every program alike; it is no stall of the code's own), and so is the
-// time spent in calls the test itself blocks in (see Excluding); nothing else is ever left out.
+// the code running in it held it up. Left out where the kernel reports it: time the thread spent waiting for
+// a CPU (a loaded machine delays every program alike; it is no stall of the code's own), and time the whole
+// machine stood still (MachineStandstillProbe). Left out as well: the time spent in calls the test itself
+// blocks in (see Excluding). Nothing else is ever left out.
 class EventLoopGapMeter {
 public:
     struct Gap {
-        qint64 atMs; // when the pause ended, since the meter started
-        qint64 ms;
+        qint64 atMs;    // when the pause ended, since the meter started
+        qint64 ms;      // held by the code
+        qint64 stillMs; // besides, the machine stood still
     };
 
-    // Pauses longer than reportOverMs are kept one by one (Gaps()); all count for LongestMs().
+    // Pauses longer than reportOverMs, held or still, are kept one by one (Gaps()); the time held of each
+    // counts for LongestMs().
     explicit EventLoopGapMeter(qint64 reportOverMs = 50);
 
     // Runs a call that the test itself blocks in (starting a process, asking the simulated radio) and leaves
@@ -39,18 +45,20 @@ public:
 
 private:
     struct Mark {
-        qint64 wallNs;
+        qint64 wallNs; // steady clock
         qint64 waitedForCpuNs;
     };
     Mark Now() const;
     void Exclude(const Mark& start);
     void Tick();
 
+    MachineStandstillProbe machine_;
     QTimer timer_;
     QElapsedTimer sinceStart_;
     qint64 reportOverMs_;
     Mark lastTick_{};
     qint64 excludedNs_ = 0;
+    std::vector<std::pair<qint64, qint64>> excludedSinceTick_; // the excluded calls' [start, end)
     qint64 longest_ = 0;
     std::vector<Gap> gaps_;
 };
