@@ -57,6 +57,7 @@ void EventLoopGapMeter::Tick() {
     lastTick_ = now;
     excludedNs_ = 0;
     excludedSinceTick_.clear();
+    machine_.ForgetBefore(now.wallNs);
     const qint64 heldMs = heldNs / 1000000;
     longest_ = std::max(longest_, heldMs);
     if (heldMs + stillNs / 1000000 > reportOverMs_)

@@ -57,6 +57,11 @@ qint64 MachineStandstillProbe::StillNs(qint64 fromNs, qint64 toNs) const {
     return still;
 }
 
+void MachineStandstillProbe::ForgetBefore(qint64 beforeNs) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(still_, [beforeNs](const auto& interval) { return interval.second <= beforeNs; });
+}
+
 void MachineStandstillProbe::Run() {
     // Without the kernel's account of waiting for a CPU, a late wake-up proves nothing: none is recorded.
     const int schedstat = open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);

@@ -27,6 +27,8 @@ public:
     void CatchUp(qint64 nowNs) const;
     // How much of [fromNs, toNs) the machine stood still.
     qint64 StillNs(qint64 fromNs, qint64 toNs) const;
+    // No question will be asked about the time before beforeNs.
+    void ForgetBefore(qint64 beforeNs);
 
 private:
     void Run();
