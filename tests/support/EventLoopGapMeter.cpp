@@ -1,19 +1,10 @@
 #include "tests/support/EventLoopGapMeter.h"
 
 #include <algorithm>
-#include <fstream>
 
 namespace tarvex::test {
 
 namespace {
-
-// How long this thread has waited on a run queue, in ns; 0 where the kernel does not say.
-qint64 WaitedForCpuNs() {
-    std::ifstream schedstat("/proc/thread-self/schedstat");
-    qint64 onCpuNs = 0;
-    qint64 waitedNs = 0;
-    return schedstat >> onCpuNs >> waitedNs ? waitedNs : 0;
-}
 
 // Shorter pauses are not worth waiting for the probe.
 constexpr qint64 CheckStandstillOverNs = 20'000'000;
@@ -29,7 +20,7 @@ EventLoopGapMeter::EventLoopGapMeter(qint64 reportOverMs) : reportOverMs_(report
 }
 
 EventLoopGapMeter::Mark EventLoopGapMeter::Now() const {
-    return {MachineStandstillProbe::NowNs(), WaitedForCpuNs()};
+    return {MachineStandstillProbe::NowNs(), runQueue_.Ns()};
 }
 
 void EventLoopGapMeter::Exclude(const Mark& start) {

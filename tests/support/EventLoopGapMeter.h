@@ -53,6 +53,7 @@ private:
     void Tick();
 
     MachineStandstillProbe machine_;
+    RunQueueWait runQueue_; // this thread's
     QTimer timer_;
     QElapsedTimer sinceStart_;
     qint64 reportOverMs_;

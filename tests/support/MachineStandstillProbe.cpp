@@ -16,11 +16,18 @@ constexpr qint64 StepNs = 2'000'000;
 constexpr qint64 LateNs = 2'000'000;
 constexpr qint64 LongestCatchUpNs = 10'000'000;
 
-// How long the calling thread has waited on a run queue, read through a descriptor opened by that thread;
-// -1 where the kernel does not say.
-qint64 WaitedForCpuNs(int schedstat) {
+} // namespace
+
+RunQueueWait::RunQueueWait() : schedstat_(open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC)) {}
+
+RunQueueWait::~RunQueueWait() {
+    if (schedstat_ >= 0)
+        close(schedstat_);
+}
+
+qint64 RunQueueWait::Ns() const {
     char text[96];
-    const ssize_t length = schedstat < 0 ? -1 : pread(schedstat, text, sizeof text - 1, 0);
+    const ssize_t length = schedstat_ < 0 ? -1 : pread(schedstat_, text, sizeof text - 1, 0);
     if (length <= 0)
         return -1;
     text[length] = '\0';
@@ -28,8 +35,6 @@ qint64 WaitedForCpuNs(int schedstat) {
     std::strtoll(text, &afterOnCpu, 10);
     return std::strtoll(afterOnCpu, nullptr, 10);
 }
-
-} // namespace
 
 MachineStandstillProbe::MachineStandstillProbe() : thread_([this] { Run(); }) {}
 
@@ -64,8 +69,8 @@ void MachineStandstillProbe::ForgetBefore(qint64 beforeNs) {
 
 void MachineStandstillProbe::Run() {
     // Without the kernel's account of waiting for a CPU, a late wake-up proves nothing: none is recorded.
-    const int schedstat = open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
-    qint64 waited = WaitedForCpuNs(schedstat);
+    const RunQueueWait runQueue;
+    qint64 waited = runQueue.Ns();
     const bool accounted = waited >= 0;
     qint64 due = NowNs();
     while (!stop_) {
@@ -73,7 +78,7 @@ void MachineStandstillProbe::Run() {
         const timespec wake{static_cast<time_t>(due / 1'000'000'000), static_cast<long>(due % 1'000'000'000)};
         clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr);
         const qint64 now = NowNs();
-        const qint64 nowWaited = WaitedForCpuNs(schedstat);
+        const qint64 nowWaited = runQueue.Ns();
         const qint64 still = now - due - (nowWaited - waited);
         waited = nowWaited;
         if (accounted && still > LateNs) {
@@ -83,8 +88,6 @@ void MachineStandstillProbe::Run() {
         awakeAtNs_ = now;
         due = std::max(due, now - StepNs);
     }
-    if (schedstat >= 0)
-        close(schedstat);
 }
 
 } // namespace tarvex::test

@@ -9,6 +9,21 @@
 
 namespace tarvex::test {
 
+// How long one thread has waited on a run queue, from the kernel's schedstat; made on that thread.
+class RunQueueWait {
+public:
+    RunQueueWait();
+    ~RunQueueWait();
+    RunQueueWait(const RunQueueWait&) = delete;
+    RunQueueWait& operator=(const RunQueueWait&) = delete;
+
+    // Nanoseconds so far; -1 where the kernel does not say.
+    qint64 Ns() const;
+
+private:
+    int schedstat_;
+};
+
 // When the whole machine stood still: a virtual machine that its host did not run, a process stopped by a
 // signal. A thread of its own sleeps in 2 ms steps; a wake-up that came late without the thread having waited
 // for a CPU means that nothing ran here. The code under test cannot cause that: its own pauses leave the
