@@ -1,20 +1,70 @@
 include(GoogleTest)
 find_package(GTest REQUIRED)
 
-# tarvex_add_gtest(<target> SOURCES <files...> LIBRARIES <libs...> [ENVIRONMENT <VAR=value...>] [LABELS <labels...>])
+# The rigctld programs that the rigctld-facing tests run against: the one on PATH (the distribution's) and
+# one in each folder of TARVEX_RIGCTLD_DIRS (colon-separated; scripts/test.sh builds Hamlib's newer releases
+# and passes their folders in the environment of that name). tarvex_hamlib_versions and
+# tarvex_hamlib_dir_<version> say which versions they are and where.
+if(DEFINED ENV{TARVEX_RIGCTLD_DIRS})
+  set(TARVEX_RIGCTLD_DIRS "$ENV{TARVEX_RIGCTLD_DIRS}" CACHE STRING "Folders of more rigctld programs to test against" FORCE)
+endif()
+set(tarvex_hamlib_versions)
+find_program(TARVEX_SYSTEM_RIGCTLD rigctld)
+set(rigctld_dirs)
+if(TARVEX_SYSTEM_RIGCTLD)
+  get_filename_component(system_dir "${TARVEX_SYSTEM_RIGCTLD}" DIRECTORY)
+  list(APPEND rigctld_dirs "${system_dir}")
+endif()
+if(TARVEX_RIGCTLD_DIRS)
+  string(REPLACE ":" ";" more_dirs "${TARVEX_RIGCTLD_DIRS}")
+  list(APPEND rigctld_dirs ${more_dirs})
+endif()
+foreach(dir IN LISTS rigctld_dirs)
+  execute_process(COMMAND "${dir}/rigctld" --version OUTPUT_VARIABLE said RESULT_VARIABLE failed)
+  if(failed OR NOT said MATCHES "Hamlib ([0-9]+\\.[0-9]+(\\.[0-9]+)*)")
+    message(FATAL_ERROR "${dir}/rigctld does not say which Hamlib it is: ${said}")
+  endif()
+  set(version "${CMAKE_MATCH_1}")
+  if(NOT version IN_LIST tarvex_hamlib_versions)
+    list(APPEND tarvex_hamlib_versions "${version}")
+    set(tarvex_hamlib_dir_${version} "${dir}")
+  endif()
+endforeach()
+
+# tarvex_add_gtest(<target> SOURCES <files...> LIBRARIES <libs...> [ENVIRONMENT <VAR=value...>] [LABELS <labels...>]
+#                  [EACH_HAMLIB])
 # One GoogleTest executable, its cases registered with CTest one by one. Its main() fails skipped tests when
-# the environment has CI=true.
+# the environment has CI=true. With EACH_HAMLIB the cases are registered once for each rigctld above, named
+# "<case>/hamlib-<version>" and labelled hamlib-<version>; that rigctld comes first on their PATH, and
+# TARVEX_HAMLIB_VERSION names it.
 function(tarvex_add_gtest target)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES;ENVIRONMENT;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "EACH_HAMLIB" "" "SOURCES;LIBRARIES;ENVIRONMENT;LABELS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBRARIES} tarvex_test_main)
+  if(NOT ARG_EACH_HAMLIB)
+    tarvex_discover_gtests(${target} "" "${ARG_ENVIRONMENT}" "${ARG_LABELS}")
+    return()
+  endif()
+  if(NOT tarvex_hamlib_versions)
+    message(FATAL_ERROR "${target} needs rigctld (Debian: libhamlib-utils)")
+  endif()
+  foreach(version IN LISTS tarvex_hamlib_versions)
+    set(environment ${ARG_ENVIRONMENT})
+    list(APPEND environment "PATH=${tarvex_hamlib_dir_${version}}:$ENV{PATH}" "TARVEX_HAMLIB_VERSION=${version}")
+    set(labels ${ARG_LABELS})
+    list(APPEND labels "hamlib-${version}")
+    tarvex_discover_gtests(${target} "/hamlib-${version}" "${environment}" "${labels}")
+  endforeach()
+endfunction()
+
+function(tarvex_discover_gtests target suffix environment labels)
   # An empty property value would swallow the next property name, so add only what is set.
   set(properties)
-  if(ARG_ENVIRONMENT)
-    list(APPEND properties ENVIRONMENT "${ARG_ENVIRONMENT}")
+  if(environment)
+    list(APPEND properties ENVIRONMENT "${environment}")
   endif()
-  if(ARG_LABELS)
-    list(APPEND properties LABELS "${ARG_LABELS}")
+  if(labels)
+    list(APPEND properties LABELS "${labels}")
   endif()
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
+  gtest_discover_tests(${target} TEST_SUFFIX "${suffix}" DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()

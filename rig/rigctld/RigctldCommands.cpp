@@ -39,7 +39,7 @@ ReplyFraming RigctldCommands::FramingOf(std::string_view line) {
         {'m', "get_mode"}, {'M', "set_mode"},      {'W', "send_cmd_rx"}};
     for (const auto& [letter, name] : Names)
         if (!line.empty() && line.front() == letter && (line.size() == 1 || line[1] == ' '))
-            return {name, false};
+            return {name, false, letter == 'W'};
     return {};
 }
 

@@ -7,6 +7,7 @@ namespace tarvex {
 namespace {
 
 constexpr std::string_view ResultPrefix = "RPRT ";
+constexpr std::string_view RawReplyPrefix = "Reply: ";
 // An empty raw reply may be printed without its line break: "Reply: RPRT -5".
 constexpr std::string_view EmptyRawReplyPrefix = "Reply: RPRT ";
 
@@ -69,7 +70,7 @@ RigctldReplyReader::Result RigctldReplyReader::Feed(std::string_view bytes) {
     for (std::size_t end; (end = buffer_.find('\n')) != std::string::npos;) {
         std::string line = buffer_.substr(0, end);
         buffer_.erase(0, end + 1);
-        if (auto reply = TakeLine(std::move(line), result.error))
+        if (auto reply = TakeLineWithNul(std::move(line), result.error))
             result.replies.push_back(std::move(*reply));
         if (result.error) {
             broken_ = true;
@@ -89,6 +90,22 @@ void RigctldReplyReader::Reset() {
     current_ = {};
     echoSeen_ = false;
     broken_ = false;
+}
+
+std::optional<RigctldReply> RigctldReplyReader::TakeLineWithNul(std::string line,
+                                                                std::optional<std::string>& error) {
+    const std::size_t nul = line.find('\0');
+    if (nul == std::string::npos)
+        return TakeLine(std::move(line), error);
+    const bool rawReplyLine = !expected_.empty() && expected_.front().rawReply && echoSeen_ &&
+                              line.compare(0, RawReplyPrefix.size(), RawReplyPrefix) == 0 &&
+                              line.find('\0', nul + 1) == std::string::npos;
+    if (!rawReplyLine) {
+        error = "rigctld sent a NUL byte in \"" + line.substr(0, nul) + "\"";
+        return std::nullopt;
+    }
+    current_.fields.push_back(Field(std::string_view(line).substr(0, nul)));
+    return TakeLine(line.substr(nul + 1), error);
 }
 
 std::optional<RigctldReply> RigctldReplyReader::TakeLine(std::string line,

@@ -28,6 +28,9 @@ struct ReplyFraming {
     std::string echo;
     // One bare line and no echo or RPRT line (\chk_vfo's "ChkVFO: 1").
     bool singleLine = false;
+    // A raw command's reply: rigctld 4.6 and later end its "Reply:" line with a NUL byte instead of a line
+    // break ("Reply: EX048050;\0RPRT 0\n"); 4.5 ends it with a line break.
+    bool rawReply = false;
 };
 
 // Cuts rigctld's byte stream into replies, for any number of requests written at once. Each request's
@@ -49,6 +52,9 @@ public:
     void Reset();
 
 private:
+    // Splits off a raw reply's NUL-ended "Reply:" line, the one place rigctld sends a NUL; a NUL anywhere
+    // else is a protocol error.
+    std::optional<RigctldReply> TakeLineWithNul(std::string line, std::optional<std::string>& error);
     // A completed reply, nothing yet, or a protocol error.
     std::optional<RigctldReply> TakeLine(std::string line, std::optional<std::string>& error);
 

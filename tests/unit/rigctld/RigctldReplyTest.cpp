@@ -1,5 +1,7 @@
 #include "rig/rigctld/RigctldReply.h"
 
+#include "rig/rigctld/RigctldCommands.h"
+
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -8,12 +10,17 @@ namespace tarvex {
 namespace {
 
 using Fields = std::vector<std::pair<std::string, std::string>>;
+using namespace std::string_literals;
+
+// How the panel's raw power query is framed.
+const ReplyFraming Raw = RigctldCommands::FramingOf("+W EX048; ;");
 
 struct ReplyCase {
     const char* name;
     std::vector<std::string> chunks; // as they arrive from the socket
     int code;
     Fields fields;
+    ReplyFraming framing = {};
 };
 
 void PrintTo(const ReplyCase& replyCase, std::ostream* out) {
@@ -24,7 +31,7 @@ class RigctldReplyReaderTest : public ::testing::TestWithParam<ReplyCase> {};
 
 TEST_P(RigctldReplyReaderTest, CutsTheStreamIntoOneReply) {
     RigctldReplyReader reader;
-    reader.Expect({});
+    reader.Expect(GetParam().framing);
     std::vector<RigctldReply> replies;
     for (const std::string& chunk : GetParam().chunks) {
         auto result = reader.Feed(chunk);
@@ -47,10 +54,30 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"Split", "1"}, {"TX VFO", "VFOB"}}},
         ReplyCase{"WriteWithoutFields", {"set_freq: 14074000\nRPRT 0\n"}, 0, {}},
         ReplyCase{"Timeout", {"get_freq:\nRPRT -5\n"}, -5, {}},
-        ReplyCase{
-            "RawReplyWithColon", {"send_cmd_rx: EX048; ;\nReply: A:B;\nRPRT 0\n"}, 0, {{"Reply", "A:B;"}}},
-        // rigctld prints an empty raw reply without its line break.
-        ReplyCase{"EmptyRawReply", {"send_cmd_rx: EX048075; ;\nReply: RPRT -5\n"}, -5, {{"Reply", ""}}}),
+        ReplyCase{"RawReplyWithColon",
+                  {"send_cmd_rx: EX048; ;\nReply: A:B;\nRPRT 0\n"},
+                  0,
+                  {{"Reply", "A:B;"}},
+                  Raw},
+        // rigctld 4.5 prints an empty raw reply without its line break.
+        ReplyCase{"EmptyRawReply", {"send_cmd_rx: EX048075; ;\nReply: RPRT -5\n"}, -5, {{"Reply", ""}}, Raw},
+        // 4.6 and later end the raw reply with a NUL byte instead, which may arrive on its own.
+        ReplyCase{"RawReplyEndedByNul",
+                  {"send_cmd_rx: EX048; ;\nReply: EX048050;"s, "\0RPRT 0\n"s},
+                  0,
+                  {{"Reply", "EX048050;"}},
+                  Raw},
+        ReplyCase{"EmptyRawReplyEndedByNul",
+                  {"send_cmd_rx: EX048005; 0\nReply: \0"s, "RPRT 0\n"s},
+                  0,
+                  {{"Reply", ""}},
+                  Raw},
+        // A binary reply is written out as \0xNN text and ends with its length and a line break.
+        ReplyCase{"BinaryRawReply",
+                  {"send_cmd_rx: \\0xFE\\0xFD 9\nReply: \\0xFE\\0xFD 2\nRPRT 0\n"},
+                  0,
+                  {{"Reply", "\\0xFE\\0xFD 2"}},
+                  Raw}),
     [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST(RigctldReplyReader, KeepsPipelinedRepliesApartAndTakesBareLinesWhenAnnounced) {
@@ -80,8 +107,8 @@ TEST(RigctldReplyReader, KeepsPipelinedRepliesApartAndTakesBareLinesWhenAnnounce
 // the wrong one.
 struct BrokenCase {
     const char* name;
-    std::vector<const char*> expected; // echo names, in the order written
-    const char* stream;
+    std::vector<ReplyFraming> expected; // in the order written
+    std::string stream;
     std::size_t repliesBefore; // complete replies before the break
 };
 
@@ -93,8 +120,8 @@ class RigctldBrokenStreamTest : public ::testing::TestWithParam<BrokenCase> {};
 
 TEST_P(RigctldBrokenStreamTest, IsAProtocolErrorAfterTheRepliesBeforeIt) {
     RigctldReplyReader reader;
-    for (const char* echo : GetParam().expected)
-        reader.Expect({echo});
+    for (const ReplyFraming& framing : GetParam().expected)
+        reader.Expect(framing);
     const auto result = reader.Feed(GetParam().stream);
     EXPECT_TRUE(result.error);
     EXPECT_EQ(result.replies.size(), GetParam().repliesBefore);
@@ -106,12 +133,23 @@ INSTANTIATE_TEST_SUITE_P(
     Streams, RigctldBrokenStreamTest,
     ::testing::Values(
         // The radio back end's I/O error: no RPRT, and the next reply follows at once.
-        BrokenCase{"MissingRprt", {"get_freq", "get_vfo"}, "get_freq:\nget_vfo:\nVFO: VFOA\nRPRT 0\n", 0},
-        BrokenCase{
-            "OtherCommandsEcho", {"get_freq", "get_mode"}, "get_freq:\nFrequency: 1\nRPRT 0\nget_vfo:\n", 1},
-        BrokenCase{"NothingAsked", {"get_freq"}, "get_freq:\nFrequency: 1\nRPRT 0\nRPRT 0\n", 1},
-        BrokenCase{"NoEcho", {"get_freq"}, "Frequency: 1\nRPRT 0\n", 0},
-        BrokenCase{"PartialLineNobodyAskedFor", {}, "get_fr", 0}),
+        BrokenCase{"MissingRprt", {{"get_freq"}, {"get_vfo"}}, "get_freq:\nget_vfo:\nVFO: VFOA\nRPRT 0\n", 0},
+        BrokenCase{"OtherCommandsEcho",
+                   {{"get_freq"}, {"get_mode"}},
+                   "get_freq:\nFrequency: 1\nRPRT 0\nget_vfo:\n",
+                   1},
+        BrokenCase{"NothingAsked", {{"get_freq"}}, "get_freq:\nFrequency: 1\nRPRT 0\nRPRT 0\n", 1},
+        BrokenCase{"NoEcho", {{"get_freq"}}, "Frequency: 1\nRPRT 0\n", 0},
+        BrokenCase{"PartialLineNobodyAskedFor", {}, "get_fr", 0},
+        // A NUL byte ends a raw reply's Reply line and nothing else.
+        BrokenCase{"NulInAnotherReply", {{"get_freq"}}, "get_freq:\nFrequency: 1\0\nRPRT 0\n"s, 0},
+        BrokenCase{"NulInARawEcho", {Raw}, "send_cmd_rx: EX048; ;\0\nReply: EX048050;\nRPRT 0\n"s, 0},
+        BrokenCase{"NulAfterARawReply", {Raw}, "send_cmd_rx: EX048; ;\nReply: EX048050;\nRPRT 0\0\n"s, 0},
+        BrokenCase{"TwoNulsInARawReply",
+                   {Raw},
+                   "send_cmd_rx: EX048; ;\nReply: EX0\0"
+                   "048050;\0RPRT 0\n"s,
+                   0}),
     [](const auto& instance) { return std::string(instance.param.name); });
 
 } // namespace
