@@ -20,7 +20,8 @@ namespace tarvex {
 namespace {
 
 bool SameDaemon(const RigLinkSettings& a, const RigLinkSettings& b) {
-    return a.Model == b.Model && a.Device == b.Device && a.Baud == b.Baud && a.Port == b.Port;
+    return a.Model == b.Model && a.Device == b.Device && a.Baud == b.Baud && a.Port == b.Port &&
+           a.Rigctld == b.Rigctld;
 }
 
 // What the rig link waits for while the program's own rigctld starts.

@@ -30,6 +30,8 @@ struct RigLinkSettings {
     std::int32_t Model = 0;
     std::string Device{};  // the radio's serial device for the own rigctld
     std::int32_t Baud = 0; // serial speed for the own rigctld; 0: the model's default
+    // The rigctld program the own rigctld runs (a path); empty: the one on PATH.
+    std::string Rigctld{};
     // OmniRig's rig that the panel follows, 1 or 2; the other servers have one rig.
     std::int32_t Rig = 1;
 

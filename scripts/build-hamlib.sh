@@ -89,7 +89,9 @@ step library make -j"${TARVEX_HAMLIB_JOBS:-2}" \
     SUBDIRS='macros include lib security $(BACKEND_LIST) $(RIG_BACKEND_LIST) $(ROT_BACKEND_LIST) $(AMP_BACKEND_LIST) src'
 step programs make -j"${TARVEX_HAMLIB_JOBS:-2}" -C tests rigctld rigctl
 mkdir -p "$prefix/bin"
-cp tests/rigctld tests/rigctl "$prefix/bin/"
+# Without their debugging symbols: a tenth of the size in the cache.
+strip --strip-debug -o "$prefix/bin/rigctld" tests/rigctld
+strip --strip-debug -o "$prefix/bin/rigctl" tests/rigctl
 "$prefix/bin/rigctld" --version | grep -F "$version" >/dev/null || fail "the rigctld built is not $version"
 touch "$prefix/.complete"
 cd "$root"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every test: sets up what is missing, builds with warnings as errors, runs the unit, UI,
-# integration and fault-injection tests, then builds and runs them all again with AddressSanitizer and
-# UBSan, builds the benchmarks, fuzzes every fuzz target briefly, and runs the Windows panel's tests under Wine.
+# integration and fault-injection tests (those that involve rigctld once for each Hamlib release), then
+# builds and runs them all again with AddressSanitizer and UBSan, builds the benchmarks, fuzzes every fuzz
+# target briefly, and runs the Windows panel's tests under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,8 +12,23 @@ scripts/ensure-packages.sh $(cat scripts/packages.txt)
 # own Xvfb.
 export CI="${CI:-true}"
 
+# The tests that involve rigctld run once for each Hamlib release operators run: the distribution's on PATH
+# (4.5 on Debian 12) and 4.6 and 4.7, built from their sources in TARVEX_HAMLIB_ARCHIVES (.ci/run names
+# CI's cache, which may hold them built) and kept for the next run.
+rigctld_dirs=()
+for version in 4.6.5 4.7.2; do
+    rigctld_dirs+=("$(scripts/build-hamlib.sh "$version")")
+done
+TARVEX_RIGCTLD_DIRS=$(
+    IFS=:
+    echo "${rigctld_dirs[*]}"
+)
+export TARVEX_RIGCTLD_DIRS
+
 cmake --workflow --preset default
+scripts/hamlib-test-counts.sh build
 cmake --workflow --preset sanitize
+scripts/hamlib-test-counts.sh build-sanitize
 
 # The benchmarks are built, not run (scripts/bench.sh runs them), so that they cannot break unnoticed.
 cmake -S bench -B build-bench >/dev/null

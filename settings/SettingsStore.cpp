@@ -86,6 +86,7 @@ void SettingsStore::LoadSettings(RigSettings& settings, WindowPlacement& placeme
     rigLink.Model = ini.ReadInteger(RigLinkSection, "Model", linkDefaults.Model);
     rigLink.Device = ReadText(ini, RigLinkSection, "Device", linkDefaults.Device);
     rigLink.Baud = ini.ReadInteger(RigLinkSection, "Baud", linkDefaults.Baud);
+    rigLink.Rigctld = ReadText(ini, RigLinkSection, "Rigctld", linkDefaults.Rigctld);
     // OmniRig has two rigs; anything but 2 is the first.
     rigLink.Rig = ini.ReadInteger(RigLinkSection, "Rig", linkDefaults.Rig) == 2 ? 2 : 1;
 
@@ -133,10 +134,16 @@ void SettingsStore::SaveSettings(const RigSettings& settings, const WindowPlacem
         if (!ini.Write(entry))
             throw SettingsWriteError(file_);
     }
-    // Only OmniRig has a second rig: a file gains the key once it is chosen, and keeps it from then on.
-    const IniEntry rig{RigLinkSection, "Rig", std::to_string(rigLink.Rig)};
-    if ((rigLink.Rig != RigLinkSettings{}.Rig || ini.ReadString(rig.section, rig.key)) && !ini.Write(rig))
-        throw SettingsWriteError(file_);
+    // Keys that few need (OmniRig's second rig, a rigctld of the operator's own): a file gains one once it
+    // is set, and keeps it from then on.
+    const RigLinkSettings linkDefaults;
+    const std::pair<IniEntry, bool> rareKeys[] = {
+        {{RigLinkSection, "Rig", std::to_string(rigLink.Rig)}, rigLink.Rig != linkDefaults.Rig},
+        {{RigLinkSection, "Rigctld", rigLink.Rigctld}, rigLink.Rigctld != linkDefaults.Rigctld},
+    };
+    for (const auto& [entry, set] : rareKeys)
+        if ((set || ini.ReadString(entry.section, entry.key)) && !ini.Write(entry))
+            throw SettingsWriteError(file_);
     if (!ini.SaveReplacing(file_))
         throw SettingsWriteError(file_);
 }

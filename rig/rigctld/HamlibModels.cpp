@@ -1,7 +1,8 @@
 #include "rig/rigctld/HamlibModels.h"
 
+#include "rig/rigctld/HamlibPrograms.h"
+
 #include <QProcess>
-#include <QStandardPaths>
 #include <charconv>
 #include <optional>
 #include <stdexcept>
@@ -73,24 +74,23 @@ std::vector<HamlibModel> ParseRigList(std::string_view listing) {
     return models;
 }
 
-std::vector<HamlibModel> LoadHamlibModels() {
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("rigctl"));
+std::vector<HamlibModel> LoadHamlibModels(const std::string& rigctld) {
+    const QString program = RigctldProgram(rigctld);
     if (program.isEmpty())
+        throw std::runtime_error(RigctldMissingProblem(rigctld).toStdString() +
+                                 ", so the radio models cannot be listed");
+    QProcess lister;
+    lister.setStandardInputFile(QProcess::nullDevice());
+    lister.start(program, {QStringLiteral("-l")});
+    if (!lister.waitForFinished(10000) || lister.exitStatus() != QProcess::NormalExit ||
+        lister.exitCode() != 0) {
+        lister.kill();
+        lister.waitForFinished(1000);
         throw std::runtime_error(
-            "rigctl is not installed, so the radio models cannot be listed; it comes with the "
-            "package libhamlib-utils");
-    QProcess rigctl;
-    rigctl.setStandardInputFile(QProcess::nullDevice());
-    rigctl.start(program, {QStringLiteral("-l")});
-    if (!rigctl.waitForFinished(10000) || rigctl.exitStatus() != QProcess::NormalExit ||
-        rigctl.exitCode() != 0) {
-        rigctl.kill();
-        rigctl.waitForFinished(1000);
-        throw std::runtime_error(
-            "rigctl -l did not list the radio models: " +
-            QString::fromLocal8Bit(rigctl.readAllStandardError()).trimmed().toStdString());
+            program.toStdString() + " -l did not list the radio models: " +
+            QString::fromLocal8Bit(lister.readAllStandardError()).trimmed().toStdString());
     }
-    const QByteArray listing = rigctl.readAllStandardOutput();
+    const QByteArray listing = lister.readAllStandardOutput();
     return ParseRigList(std::string_view(listing.constData(), static_cast<std::size_t>(listing.size())));
 }
 

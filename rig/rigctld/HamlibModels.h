@@ -20,8 +20,8 @@ struct HamlibModel {
 // "Version", "Status", ...) and one line per model in those columns. Lines that do not fit are skipped.
 std::vector<HamlibModel> ParseRigList(std::string_view listing);
 
-// The models of the installed Hamlib, read from `rigctl -l`, in its order. Raises std::runtime_error
-// naming the package when rigctl is missing or fails.
-std::vector<HamlibModel> LoadHamlibModels();
+// The models of a Hamlib, as its rigctld lists them (`rigctld -l`), in its order: the rigctld chosen (a
+// path), or the one on PATH when none is. Raises std::runtime_error saying why when it is missing or fails.
+std::vector<HamlibModel> LoadHamlibModels(const std::string& rigctld);
 
 } // namespace tarvex

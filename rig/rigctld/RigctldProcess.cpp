@@ -1,9 +1,10 @@
 #include "rig/rigctld/RigctldProcess.h"
 
+#include "rig/rigctld/HamlibPrograms.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QHostAddress>
-#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTextStream>
@@ -22,8 +23,6 @@
 namespace tarvex {
 
 namespace {
-
-constexpr const char* Program = "rigctld";
 
 // Whether another socket holds the loopback port (our own daemon is not running when this is asked). Qt
 // listens with address reuse like rigctld, so connections of an ended daemon in TIME_WAIT do not count.
@@ -58,10 +57,6 @@ bool Listens(int port) {
 }
 
 // Why the program's own rigctld cannot run, as the operator reads it.
-QString RigctldMissingProblem() {
-    return QStringLiteral("rigctld is not installed; it comes with the package libhamlib-utils");
-}
-
 QString PortBusyProblem(int port) {
     return QStringLiteral(
                "Port %1 on %2 is already in use by another program, so rigctld cannot listen there; "
@@ -147,7 +142,7 @@ RigctldProcess::RigctldProcess(RigLinkSettings settings, QObject* parent)
     connect(&process_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart) {
             listenCheck_.stop();
-            problem_ = RigctldMissingProblem();
+            problem_ = RigctldMissingProblem(settings_.Rigctld);
             ScheduleRestart();
         }
     });
@@ -177,9 +172,9 @@ void RigctldProcess::Start() {
         ScheduleRestart();
         return;
     }
-    const QString program = QStandardPaths::findExecutable(QLatin1String(Program));
+    const QString program = RigctldProgram(settings_.Rigctld);
     if (program.isEmpty()) {
-        problem_ = RigctldMissingProblem();
+        problem_ = RigctldMissingProblem(settings_.Rigctld);
         ScheduleRestart();
         return;
     }

@@ -85,6 +85,10 @@ RigLinkDialog::RigLinkDialog(const RigLinkSettings& current, ApplyHandler onAppl
     ways->addButton(running_);
     ways->addButton(flrig_);
 
+    rigctld_ = new QLineEdit(QString::fromStdString(current.Rigctld), this);
+    rigctld_->setObjectName(QStringLiteral("RigctldProgram"));
+    rigctld_->setPlaceholderText(QStringLiteral("the installed rigctld"));
+    rigctld_->setClearButtonEnabled(true);
     modelFilter_ = new QLineEdit(this);
     modelFilter_->setObjectName(QStringLiteral("ModelFilter"));
     modelFilter_->setPlaceholderText(QStringLiteral("type to filter: maker, model or number"));
@@ -123,6 +127,7 @@ RigLinkDialog::RigLinkDialog(const RigLinkSettings& current, ApplyHandler onAppl
     buttons_ = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
 
     auto* ownFields = new QFormLayout;
+    ownFields->addRow(QStringLiteral("rigctld pro&gram"), rigctld_);
     ownFields->addRow(QStringLiteral("&Radio"), modelFilter_);
     ownFields->addRow(QString(), modelList_);
     ownFields->addRow(QString(), modelProblem_);
@@ -157,6 +162,14 @@ RigLinkDialog::RigLinkDialog(const RigLinkSettings& current, ApplyHandler onAppl
         FollowDefaultPort();
         UpdateFields();
     });
+    // Another Hamlib knows other models.
+    connect(rigctld_, &QLineEdit::editingFinished, this, [this] {
+        if (rigctld_->text().trimmed().toStdString() == loadedFrom_)
+            return;
+        FillModels();
+        FilterModels(modelFilter_->text());
+        UpdateFields();
+    });
     connect(modelFilter_, &QLineEdit::textChanged, this, [this](const QString& text) { FilterModels(text); });
     connect(modelList_, &QListWidget::currentItemChanged, this, [this] { UpdateFields(); });
     connect(device_, &QComboBox::editTextChanged, this, [this] { UpdateFields(); });
@@ -176,15 +189,20 @@ RigLinkDialog::RigLinkDialog(const RigLinkSettings& current, ApplyHandler onAppl
 RigLinkDialog::~RigLinkDialog() = default;
 
 void RigLinkDialog::FillModels() {
+    const int chosen = modelList_->currentItem() != nullptr ? ChosenModel() : settings_.Model;
+    loadedFrom_ = rigctld_->text().trimmed().toStdString();
+    models_.clear();
+    modelList_->clear();
+    ShowProblem(modelProblem_, {});
     try {
-        models_ = LoadHamlibModels();
+        models_ = LoadHamlibModels(loadedFrom_);
     } catch (const std::exception& error) {
         ShowProblem(modelProblem_, QString::fromStdString(error.what()));
     }
     for (const HamlibModel& model : models_) {
         auto* item = new QListWidgetItem(ModelText(model), modelList_);
         item->setData(Qt::UserRole, model.number);
-        if (model.number == settings_.Model)
+        if (model.number == chosen)
             modelList_->setCurrentItem(item);
     }
     if (modelList_->currentItem() != nullptr)
@@ -237,6 +255,7 @@ RigLinkSettings RigLinkDialog::Edited() const {
     edited.Server = flrig_->isChecked() ? "flrig" : "rigctld";
     if (own_->isChecked()) {
         edited.Model = ChosenModel();
+        edited.Rigctld = rigctld_->text().trimmed().toStdString();
         edited.Device = device_->currentText().trimmed().toStdString();
         edited.Baud = baud_->currentData().toInt();
     } else {
@@ -250,8 +269,9 @@ RigLinkSettings RigLinkDialog::Edited() const {
 
 void RigLinkDialog::UpdateFields() {
     const bool own = own_->isChecked();
-    for (QWidget* field : {static_cast<QWidget*>(modelFilter_), static_cast<QWidget*>(modelList_),
-                           static_cast<QWidget*>(device_), static_cast<QWidget*>(baud_)})
+    for (QWidget* field :
+         {static_cast<QWidget*>(rigctld_), static_cast<QWidget*>(modelFilter_),
+          static_cast<QWidget*>(modelList_), static_cast<QWidget*>(device_), static_cast<QWidget*>(baud_)})
         field->setEnabled(own);
     host_->setEnabled(!own);
 

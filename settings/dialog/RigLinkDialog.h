@@ -26,12 +26,12 @@ class SerialDeviceBox;
 // text when it will do.
 QString ServerHostProblem(const QString& host, const QString& server);
 
-// The rig setup: either the program starts rigctld itself for a radio model picked from the installed
-// Hamlib, on a serial device and at a speed, or it uses a rigctld or a flrig already running at a host and
-// port. All set the poll interval. "Test" asks the radio for its frequency with the chosen settings without
-// touching the running link. It is modal: open it with open() or exec() and let it go when it closes. Ok
-// hands the new settings to `onApply`; when that raises, the error goes to `reportError` and the dialog stays
-// open.
+// The rig setup: either the program starts rigctld itself (the installed one or one the operator names) for
+// a radio model picked from that rigctld's Hamlib, on a serial device and at a speed, or it uses a rigctld or
+// a flrig already running at a host and port. All set the poll interval. "Test" asks the radio for its
+// frequency with the chosen settings without touching the running link. It is modal: open it with open() or
+// exec() and let it go when it closes. Ok hands the new settings to `onApply`; when that raises, the error
+// goes to `reportError` and the dialog stays open.
 class RigLinkDialog : public QDialog {
     Q_OBJECT
 
@@ -64,10 +64,12 @@ private:
     ApplyHandler onApply_;
     ErrorReporter reportError_;
     std::vector<HamlibModel> models_;
+    std::string loadedFrom_; // the rigctld that listed models_
 
     QRadioButton* own_ = nullptr;
     QRadioButton* running_ = nullptr;
     QRadioButton* flrig_ = nullptr;
+    QLineEdit* rigctld_ = nullptr;
     QLineEdit* modelFilter_ = nullptr;
     QListWidget* modelList_ = nullptr;
     QLabel* modelProblem_ = nullptr;

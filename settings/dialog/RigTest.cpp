@@ -1,10 +1,10 @@
 #include "settings/dialog/RigTest.h"
 
 #include "rig/flrig/FlrigPoll.h"
+#include "rig/rigctld/HamlibPrograms.h"
 #include "rig/rigctld/RigctldProcess.h"
 
 #include <QFileInfo>
-#include <QStandardPaths>
 
 namespace tarvex {
 
@@ -96,7 +96,7 @@ void RigTest::Start(const RigLinkSettings& chosen, const RigLinkSettings& runnin
             return;
         }
     }
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("rigctl"));
+    const QString program = RigctlProgram(chosen.Rigctld);
     if (program.isEmpty()) {
         Report(QStringLiteral("rigctl is not installed; it comes with the package libhamlib-utils"));
         return;

@@ -4,6 +4,7 @@
 #include "tools/catsim/CatTrace.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -24,6 +25,26 @@ constexpr int StartTimeoutMs = 20000;
 
 [[noreturn]] void Fail(const std::string& what) {
     throw std::runtime_error("simulated radio: " + what);
+}
+
+// Tests registered for one Hamlib release (TARVEX_HAMLIB_VERSION) have its rigctld first on their PATH; a
+// run against another one must not pass for that release.
+void CheckRigctldVersion() {
+    static bool checked = false;
+    const char* wanted = std::getenv("TARVEX_HAMLIB_VERSION");
+    if (checked || wanted == nullptr)
+        return;
+    FILE* said = popen("rigctld --version 2>&1", "r");
+    if (said == nullptr)
+        Fail("cannot run rigctld --version");
+    std::string text;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, said) != nullptr)
+        text += buffer;
+    pclose(said);
+    if (text.find(std::string("Hamlib ") + wanted) == std::string::npos)
+        Fail(std::string("the rigctld on PATH is not Hamlib ") + wanted + ": \"" + text + "\"");
+    checked = true;
 }
 
 void WriteAll(int fd, const std::string& bytes) {
@@ -63,6 +84,7 @@ std::string ReadLine(int fd, std::string& pending, int timeoutMs) {
 } // namespace
 
 SimulatedRadio::SimulatedRadio(Options options) {
+    CheckRigctldVersion();
     // A port found free can be taken by someone else before rigctld binds it; then try another.
     for (int attempt = 1;; ++attempt) {
         try {

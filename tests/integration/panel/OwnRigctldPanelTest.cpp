@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QTest>
 #include <csignal>
 #include <filesystem>
@@ -67,6 +68,11 @@ protected:
     }
     QString PowerBarHint() { return Find<QProgressBar>(*form, "ProgressBar1").toolTip(); }
     bool LinkShownDown() { return PowerBarHint().startsWith("The radio link is down ("); }
+    // The program file a process runs.
+    static fs::path ProgramOf(pid_t pid) {
+        std::error_code error;
+        return fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
+    }
 
     std::optional<SimulatedRadio> radio;
     std::string device;
@@ -76,21 +82,32 @@ protected:
     std::unique_ptr<TForm1> form;
 };
 
+// The rigctld is a copy of the one on PATH in a folder of its own, as an operator's own build of a newer
+// Hamlib would be: the panel runs that program, also when it starts it again.
 TEST_F(OwnRigctldPanelTest, ReadsTheRadioAndGetsANewRigctldAfterAKill) {
-    Start(OwnRigctldSettings());
+    const QString installed = QStandardPaths::findExecutable(QStringLiteral("rigctld"));
+    ASSERT_FALSE(installed.isEmpty());
+    const fs::path chosen = fs::path(radio->Directory()) / "own hamlib" / "rigctld";
+    fs::create_directories(chosen.parent_path());
+    fs::copy_file(installed.toStdString(), chosen);
+    Start(OwnRigctldSettings() + "Rigctld=" + chosen.string() + "\n");
     radio->Dial('A', 7074000);
     ASSERT_TRUE(Shows(" 7.074.00")) << Text("Label2").toStdString();
 
     const std::vector<pid_t> first = RigctldsOnPort(port);
     ASSERT_EQ(first.size(), 1U);
+    EXPECT_EQ(ProgramOf(first[0]), chosen);
     ASSERT_EQ(kill(first[0], SIGKILL), 0);
+    std::vector<pid_t> second;
     EXPECT_TRUE(WaitUntil(
         [&] {
-            const auto now = RigctldsOnPort(port);
-            return now.size() == 1 && now[0] != first[0];
+            second = RigctldsOnPort(port);
+            return second.size() == 1 && second[0] != first[0];
         },
         10s))
         << "no new rigctld within 10 s";
+    if (second.size() == 1)
+        EXPECT_EQ(ProgramOf(second[0]), chosen);
     radio->Dial('A', 14074000);
     EXPECT_TRUE(Shows("14.074.00")) << Text("Label2").toStdString();
     EXPECT_TRUE(boxes.Boxes().empty()) << ::testing::PrintToString(boxes.Boxes());
@@ -99,6 +116,7 @@ TEST_F(OwnRigctldPanelTest, ReadsTheRadioAndGetsANewRigctldAfterAKill) {
     form.reset();
     EXPECT_TRUE(RigctldsOnPort(port).empty());
     EXPECT_EQ(settingsFile.Value("RigLink", "Device"), device);
+    EXPECT_EQ(settingsFile.Value("RigLink", "Rigctld"), chosen.string());
 }
 
 // Starting the own rigctld, applying new settings from the dialog and a killed rigctld never hold up the

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -11,6 +12,7 @@
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -207,6 +209,56 @@ TEST_F(RigSetupDialogTest, CancelAndEscapeChangeNothing) {
     QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel),
                       Qt::LeftButton);
     EXPECT_TRUE(applied.empty());
+}
+
+// An operator who built a newer Hamlib beside the distribution's names its rigctld: the models are that
+// program's own, and the choice is kept.
+TEST_F(RigSetupDialogTest, TheModelsComeFromTheRigctldChosen) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString chosen = folder.filePath(QStringLiteral("rigctld"));
+    {
+        QFile script(chosen);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\n[ \"$1\" = -l ] || exit 1\n"
+                     "echo ' Rig #  Mfg                    Model                   Version         Status'\n"
+                     "echo '  1035  Yaesu                  FT-991                  20240101.0      Stable'\n"
+                     "echo '  9901  Homebrew               Shack Special           20240101.0      Alpha'\n");
+    }
+    QFile::setPermissions(chosen, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    RigLinkSettings current = OwnRadio();
+    current.Rigctld = chosen.toStdString();
+    Open(current);
+    auto* program = Get<QLineEdit>("RigctldProgram");
+    EXPECT_EQ(program->text(), chosen);
+    EXPECT_EQ(Get<QListWidget>("Models")->count(), 2);
+    EXPECT_EQ(ChosenModelText().toStdString(), "Yaesu FT-991 (1035, Stable)");
+
+    // Emptied: the installed rigctld's models, the radio still chosen.
+    program->setFocus();
+    program->clear();
+    QTest::keyClick(program, Qt::Key_Tab);
+    EXPECT_EQ(Get<QListWidget>("Models")->count(), InstalledModelCount());
+    EXPECT_EQ(ChosenModelText().toStdString(), "Yaesu FT-991 (1035, Stable)");
+
+    // A program that is not there is named.
+    const QString missing = folder.filePath(QStringLiteral("bin/rigctld"));
+    program->setFocus();
+    QTest::keyClicks(program, missing);
+    QTest::keyClick(program, Qt::Key_Tab);
+    EXPECT_EQ(Get<QListWidget>("Models")->count(), 0);
+    EXPECT_TRUE(Get<QLabel>("ModelProblem")->text().contains(missing))
+        << Get<QLabel>("ModelProblem")->text().toStdString();
+
+    program->setFocus();
+    program->selectAll();
+    QTest::keyClicks(program, chosen);
+    QTest::keyClick(program, Qt::Key_Tab);
+    ASSERT_EQ(Get<QListWidget>("Models")->count(), 2);
+    QTest::mouseClick(Ok(), Qt::LeftButton);
+    ASSERT_EQ(applied.size(), 1u);
+    EXPECT_EQ(applied[0].Rigctld, chosen.toStdString());
+    EXPECT_EQ(applied[0].Model, 1035);
 }
 
 TEST_F(RigSetupDialogTest, TestReportsTheFrequencyOrTheExactFailure) {

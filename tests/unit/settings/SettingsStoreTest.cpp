@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
@@ -43,7 +44,7 @@ protected:
         for (int button = 1; button <= PowerButtonValues::Count; ++button)
             settings.PButton[button] = "untouched";
         placement = designPlacement;
-        rigLink = {"old", "old", -1, -1, -1, "old", -1};
+        rigLink = {"old", "old", -1, -1, -1, "old", -1, "old"};
         SettingsStore(file).LoadSettings(settings, placement, rigLink);
     }
 
@@ -340,7 +341,7 @@ TEST_F(SettingsStoreTest, FailedSaveLeavesTheOldFileWhole) {
     }
 }
 
-TEST_F(SettingsStoreTest, TheFollowedRigIsOneUnlessTwoIsChosenAndAppearsOnceChosen) {
+TEST_F(SettingsStoreTest, TheFollowedRigIsOneUnlessTwoIsChosen) {
     const struct {
         const char* file;
         std::int32_t loaded;
@@ -351,23 +352,40 @@ TEST_F(SettingsStoreTest, TheFollowedRigIsOneUnlessTwoIsChosenAndAppearsOnceChos
         Load();
         EXPECT_EQ(rigLink.Rig, load.loaded);
     }
+}
 
+// OmniRig's second rig and a rigctld of the operator's own are rare: a file gains the key once it is set,
+// and keeps it from then on, so that going back to the default is saved too.
+TEST_F(SettingsStoreTest, RareKeysAppearOnceSetAndStay) {
     const struct {
         const char* file;
-        std::int32_t saved;
-        const char* expected; // the key as written, or nothing
-    } saves[] = {{"", 1, nullptr}, {"", 2, "2"}, {"Rig=2\n", 1, "1"}};
+        std::function<void(RigLinkSettings&)> set;
+        const char* key;
+        const char* expected; // the line as written, or nothing
+    } saves[] = {
+        {"", [](RigLinkSettings&) {}, "Rig=", nullptr},
+        {"", [](RigLinkSettings& link) { link.Rig = 2; }, "Rig=", "Rig=2\n"},
+        {"Rig=2\n", [](RigLinkSettings&) {}, "Rig=", "Rig=1\n"},
+        {"", [](RigLinkSettings&) {}, "Rigctld=", nullptr},
+        {"", [](RigLinkSettings& link) { link.Rigctld = "/opt/hamlib 4.7/bin/rigctld"; },
+         "Rigctld=", "Rigctld=/opt/hamlib 4.7/bin/rigctld\n"},
+        {"Rigctld=/opt/hamlib/bin/rigctld\n", [](RigLinkSettings&) {}, "Rigctld=", "Rigctld=\n"},
+    };
     for (const auto& save : saves) {
-        SCOPED_TRACE(std::string(save.file) + " saved with " + std::to_string(save.saved));
+        SCOPED_TRACE(std::string(save.file) + " saved, expecting " +
+                     (save.expected ? save.expected : "none"));
         WriteFile(std::string("[RigLink]\n") + save.file);
         RigLinkSettings link;
-        link.Rig = save.saved;
+        save.set(link);
         SettingsStore(file).SaveSettings(RigSettings{}, WindowPlacement{}, link);
         const std::string text = ReadText();
         if (save.expected)
-            EXPECT_NE(text.find(std::string("Rig=") + save.expected + "\n"), std::string::npos) << text;
+            EXPECT_NE(text.find(save.expected), std::string::npos) << text;
         else
-            EXPECT_EQ(text.find("Rig="), std::string::npos) << text;
+            EXPECT_EQ(text.find(save.key), std::string::npos) << text;
+        // What was saved loads back.
+        Load();
+        EXPECT_EQ(rigLink, link);
     }
 }
 

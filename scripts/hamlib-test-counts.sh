@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# hamlib-test-counts.sh BUILD_DIR — from the last test run's JUnit report in BUILD_DIR, how many of the tests
+# registered for each Hamlib release ran and how many passed.
+set -euo pipefail
+report=${1:?usage: hamlib-test-counts.sh BUILD_DIR}/ctest-results.xml
+[ -f "$report" ] || {
+    echo "hamlib-test-counts.sh: no test report $report" >&2
+    exit 1
+}
+# One <testcase ...> element per test; its name ends in /hamlib-<version> and its status says how it went.
+awk '
+    /<testcase / {
+        if (!match($0, /name="[^"]*\/hamlib-[0-9.]+"/)) next
+        name = substr($0, RSTART, RLENGTH)
+        sub(/.*\/hamlib-/, "", name)
+        sub(/"$/, "", name)
+        ran[name]++
+        if ($0 ~ /status="run"/) passed[name]++
+    }
+    END {
+        for (version in ran)
+            printf "Hamlib %s: %d tests ran, %d passed\n", version, ran[version], passed[version]
+    }' "$report" | sort
