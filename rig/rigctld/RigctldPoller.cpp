@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 namespace tarvex {
 
@@ -17,6 +18,10 @@ namespace {
 
 // rigctld's code for a radio that did not answer in time: the radio is gone, not refusing.
 constexpr int TimeoutCode = -5;
+// rigctld's codes for a read that the radio or its back end cannot do at all.
+constexpr int NotImplementedCode = -4;
+constexpr int NotAvailableCode = -11;
+constexpr std::string_view GetVfoName = "get_vfo";
 
 std::int64_t NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -88,6 +93,8 @@ RigctldPoller::RigctldPoller(RigctldLink& link, int pollMs, RoundHandler onRound
 void RigctldPoller::Start() {
     running_ = true;
     inFlight_ = false;
+    // Another daemon may drive another radio.
+    cannotTell_.clear();
     schedule_.ReadAllNow(NowMs());
     StartRound();
 }
@@ -129,6 +136,9 @@ void RigctldPoller::StartRound() {
     }
     inFlight_ = true;
     auto round = std::make_shared<Round>(Round{state_, ++roundSerial_, writes_, 0, false});
+    if (cannotTell_.contains(GetVfoName))
+        round->seen.rx = selected_;
+    const RigVfo current = round->seen.rx;
     const RigctldCommands commands(link_.VfoArguments());
     // The VFO first: which VFO is current decides what the frequency reads mean.
     std::sort(due.begin(), due.end(), [](PollItem a, PollItem b) {
@@ -150,13 +160,16 @@ void RigctldPoller::StartRound() {
             Read(round, item, commands.GetMode(), TakeMode);
             break;
         case PollItem::Frequency:
-            ReadFrequency(round, item, state_.rx, state_.rx);
+            ReadFrequency(round, item, current, current);
             break;
         case PollItem::OtherFrequency:
-            ReadFrequency(round, item, OtherVfo(state_.rx), state_.rx);
+            ReadFrequency(round, item, OtherVfo(current), current);
             break;
         }
     }
+    // Every read due is one the radio cannot do.
+    if (round->pending == 0)
+        Finish(*round);
 }
 
 void RigctldPoller::ReadFrequency(const std::shared_ptr<Round>& round, PollItem item, RigVfo vfo,
@@ -174,15 +187,22 @@ void RigctldPoller::ReadFrequency(const std::shared_ptr<Round>& round, PollItem 
 
 void RigctldPoller::Read(const std::shared_ptr<Round>& round, PollItem item, const std::string& line,
                          Take take) {
+    std::string name = RigctldCommands::FramingOf(line).echo;
+    if (cannotTell_.contains(name))
+        return;
     ++round->pending;
-    link_.Send(line, [this, round, item, line, take](const RigctldReply& reply) {
+    link_.Send(line, [this, round, item, line, name = std::move(name), take](const RigctldReply& reply) {
         if (round->serial != roundSerial_)
             return;
         if (reply.code == TimeoutCode) {
             onFailure_("the radio did not answer \"" + line + "\" (RPRT -5)");
             return;
         }
-        if (!reply.Ok()) {
+        if (reply.code == NotAvailableCode || reply.code == NotImplementedCode) {
+            cannotTell_.insert(name);
+            schedule_.Answered(item);
+            onRefusal_(line, {});
+        } else if (!reply.Ok()) {
             // The connection works; rigctld or the radio refuses this read. Asking again at once, or
             // reconnecting, would only repeat it: the schedule waits longer each time.
             schedule_.Refused(item, NowMs());

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 
 namespace tarvex {
@@ -16,7 +17,10 @@ struct RigctldReply;
 
 // Polls rigctld through an open link in rounds: the items due by the schedule are written at once, so a
 // round costs one network round trip, and the state seen is applied when the round's last answer is in.
-// One round is under way at a time.
+// One round is under way at a time. A read that rigctld says the radio cannot do (RPRT -11, not available,
+// or -4, not implemented: Icom radios cannot tell which VFO is in use) is not a fault: it is not asked
+// again on this connection, and its value stays what the panel knows; the VFO in use is then the one
+// selected last, as rigctld itself assumes.
 class RigctldPoller : public QObject {
 public:
     // What a round changed: ParamsChange bits (the frequency and mode bits, new pair and split codes).
@@ -35,6 +39,8 @@ public:
     void Stop();
     // A new poll interval, for the next Start.
     void SetPollMs(int pollMs) { schedule_ = RigctldPollSchedule(pollMs); }
+    // The panel selected this VFO.
+    void VfoSelected(RigVfo vfo) { selected_ = vfo; }
     // A write went out. With readAll (a write to the radio's state, not a raw command) a round that reads
     // everything follows once the writes of this turn are queued.
     void WriteSent(bool readAll);
@@ -61,6 +67,9 @@ private:
     RefusalHandler onRefusal_;
     QTimer timer_;
     RigState state_;
+    RigVfo selected_ = RigVfo::A;
+    // The reads (rigctld's command names) that the radio cannot do.
+    std::set<std::string, std::less<>> cannotTell_;
     bool polled_ = false;
     bool running_ = false;
     unsigned roundSerial_ = 0;

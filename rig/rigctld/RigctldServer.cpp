@@ -225,6 +225,7 @@ private:
     void SelectVfo(RigVfo vfo) {
         Write(Commands().SetVfo(vfo));
         writeVfo_ = vfo;
+        poller_->VfoSelected(vfo);
     }
 
     void SetFrequency(RigVfo target, std::int32_t hz) {
