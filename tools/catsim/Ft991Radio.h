@@ -8,7 +8,7 @@
 namespace tarvex::catsim {
 
 // A Yaesu FT-991 as rigctld's model 1035 and flrig's FT-991A drive it: one receiver, VFO A or B in use,
-// transmit power as menu 048, and the radio-information reads flrig uses for split.
+// transmit power also as menu 048, and the radio-information reads flrig uses for split.
 class Ft991Radio : public YaesuRadio {
 protected:
     std::string_view Id() const override { return "0570"; }

@@ -11,16 +11,6 @@ std::optional<Radio::Vfo> Ftdx101dRadio::ModeVfo(char receiver) const {
 }
 
 std::optional<std::string> Ftdx101dRadio::HandleModelCat(std::string_view name, std::string_view args) {
-    if (name == "PC") {
-        // 005..100 W on HF.
-        if (args.empty())
-            return "PC" + Padded(powerWatts_, 3) + ";";
-        const auto watts = Digits(args, 3);
-        if (!watts || *watts < 5 || *watts > 100)
-            return std::nullopt;
-        powerWatts_ = static_cast<int>(*watts);
-        return "";
-    }
     // Split: 0 off, 1 on (transmit on the other receiver's VFO), 2 on with the other VFO 5 kHz up.
     if (name == "ST") {
         if (args.empty())

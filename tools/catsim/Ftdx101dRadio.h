@@ -5,7 +5,7 @@
 namespace tarvex::catsim {
 
 // A Yaesu FTDX-101D as rigctld's model 1040 drives it: two receivers, Main (VFO A) and Sub (VFO B), each
-// with its own mode and passband, split as ST, and transmit power as PC in watts.
+// with its own mode and passband, and split as ST.
 class Ftdx101dRadio : public YaesuRadio {
 protected:
     std::string_view Id() const override { return "0681"; }

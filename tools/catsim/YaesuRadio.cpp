@@ -67,6 +67,16 @@ std::optional<std::string> YaesuRadio::HandleSharedCat(std::string_view name, st
             }
         }
     }
+    if (name == "PC") {
+        // 005..100 W on HF.
+        if (args.empty())
+            return "PC" + Padded(powerWatts_, 3) + ";";
+        const auto watts = Digits(args, 3);
+        if (!watts || *watts < 5 || *watts > 100)
+            return std::nullopt;
+        powerWatts_ = static_cast<int>(*watts);
+        return "";
+    }
     if (name == "TX") {
         if (args.empty())
             return transmit_ ? "TX1;" : "TX0;";

@@ -9,8 +9,8 @@
 namespace tarvex::catsim {
 
 // The "newcat" CAT that Yaesu's current radios share: two-letter text commands ending in ';', a read being
-// the bare command, a set carrying its value; a command the radio does not take is answered "?;". Each
-// model adds its own identity, power command and receivers.
+// the bare command, a set carrying its value; a command the radio does not take is answered "?;". Transmit
+// power is PC in watts, 5..100. Each model adds its own identity, receivers and menus.
 class YaesuRadio : public Radio {
 public:
     char Terminator() const override { return ';'; }
