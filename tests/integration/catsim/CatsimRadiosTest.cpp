@@ -64,12 +64,11 @@ public:
 
     // Asks line until its reply contains wanted, for up to 3 s; returns the last reply.
     std::string AskUntil(const std::string& line, const std::string& wanted) {
-        std::string reply;
-        for (int attempt = 0; attempt < 30; ++attempt) {
-            reply = Ask(line);
-            if (reply.find(wanted) != std::string::npos)
-                break;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        std::string reply = Ask(line);
+        while (reply.find(wanted) == std::string::npos && std::chrono::steady_clock::now() < end) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            reply = Ask(line);
         }
         return reply;
     }
