@@ -19,6 +19,15 @@ constexpr ModeCode Modes[] = {
     {'A', 0x05, true},  {'B', 0x05, false}, {'D', 0x02, false}, {'E', 0x05, false},
 };
 
+// Where the frame's addresses begin: after at least two preamble bytes, with the two addresses and a
+// command after them; nothing for bytes of any other shape.
+std::optional<std::size_t> AddressesOf(std::string_view frame) {
+    const std::size_t start = frame.find_first_not_of(Preamble);
+    if (start == std::string_view::npos || start < 2 || frame.size() < start + 3)
+        return std::nullopt;
+    return start;
+}
+
 unsigned char Byte(std::string_view bytes, std::size_t index) {
     return static_cast<unsigned char>(bytes[index]);
 }
@@ -60,12 +69,12 @@ std::optional<std::int64_t> FrequencyOf(std::string_view bytes) {
 std::string Ic7300Radio::HandleCat(std::string_view command) {
     // The line carries back every frame the controller sends, whoever it is for.
     std::string bytes = std::string(command) + Terminator();
-    std::size_t start = command.find_first_not_of(Preamble);
-    if (start < 2 || command.size() < start + 3 || (command[start] != Address && command[start] != '\0'))
+    const std::optional<std::size_t> start = AddressesOf(command);
+    if (!start || (command[*start] != Address && command[*start] != '\0'))
         return bytes;
-    const char controller = command[start + 1];
-    const unsigned char code = Byte(command, start + 2);
-    const std::optional<std::string> answer = Answer(code, command.substr(start + 3));
+    const char controller = command[*start + 1];
+    const unsigned char code = Byte(command, *start + 2);
+    const std::optional<std::string> answer = Answer(code, command.substr(*start + 3));
     bytes += std::string(2, Preamble) + controller + Address;
     if (!answer)
         bytes += Ng;
@@ -77,8 +86,8 @@ std::string Ic7300Radio::HandleCat(std::string_view command) {
 }
 
 std::string Ic7300Radio::Refusal(std::string_view command) const {
-    const std::size_t start = command.find_first_not_of(Preamble);
-    const char controller = start + 1 < command.size() ? command[start + 1] : '\xE0';
+    const std::optional<std::size_t> start = AddressesOf(command);
+    const char controller = start ? command[*start + 1] : '\xE0';
     return std::string(command) + Terminator() + std::string(2, Preamble) + controller + Address +
            std::string(Ng) + Terminator();
 }
