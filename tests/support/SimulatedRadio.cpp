@@ -111,6 +111,8 @@ void SimulatedRadio::Launch(const Options& options) {
         Fail("cannot create pipes");
     std::vector<std::string> arguments{TARVEX_SIMRADIO_PATH, "--port", std::to_string(port_), "--dir", dir_,
                                        "--commands"};
+    if (!options.radio.empty())
+        arguments.insert(arguments.end(), {"--radio", options.radio});
     if (options.vfoArguments)
         arguments.emplace_back("--vfo");
     if (!options.rigctldOptions.empty()) {

@@ -15,6 +15,7 @@ namespace tarvex::test {
 class SimulatedRadio {
 public:
     struct Options {
+        std::string radio; // catsim's radio ("ic7300", ...), behind rigctld with its model; "": FT-991
         bool vfoArguments = false; // rigctld --vfo
         // More rigctld options, after the launcher's own (a later -C wins): "-C", "timeout=2000".
         std::vector<std::string> rigctldOptions;

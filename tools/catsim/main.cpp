@@ -1,14 +1,19 @@
-// catsim: a simulated Yaesu FT-991 on a pseudo-terminal, for rigctld -m 1035.
+// catsim: a simulated radio on a pseudo-terminal, for rigctld with the radio's Hamlib model.
 //
-//   catsim --link PATH --control SOCKET --trace FILE
+//   catsim [--radio ft991|ic7300|ts590sg|ftdx101d] --link PATH --control SOCKET --trace FILE
 //
-// PATH becomes a symbolic link to the terminal rigctld opens. SOCKET is a Unix stream socket taking one text
-// command per line (see YaesuRadio::HandleControl, plus "silent on|off", "slow MS" and "refuse COMMAND|none":
-// answer the read COMMAND, "FT" for example, with "?;" as a radio does in a state it cannot report); each
-// gets one reply line. FILE receives one timestamped line per CAT command received. Ends cleanly on SIGTERM
-// or SIGINT.
+// The radio is an FT-991 unless --radio names another. PATH becomes a symbolic link to the terminal rigctld
+// opens. SOCKET is a Unix stream socket taking one text command per line (see Radio::HandleControl, plus
+// "silent on|off", "slow MS" and "refuse COMMAND|none": answer the read COMMAND, "FT" for example, as the
+// radio answers a command it cannot carry out now); each gets one reply line. FILE receives one timestamped
+// line per CAT command received (see CatTrace.h). Ends cleanly on SIGTERM or SIGINT.
 
-#include "tools/catsim/YaesuRadio.h"
+#include "tools/catsim/CatTrace.h"
+#include "tools/catsim/Ft991Radio.h"
+#include "tools/catsim/Ftdx101dRadio.h"
+#include "tools/catsim/Ic7300Radio.h"
+#include "tools/catsim/RadioModels.h"
+#include "tools/catsim/Ts590sgRadio.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -17,12 +22,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <deque>
 #include <fcntl.h>
 #include <fstream>
 #include <iostream>
-#include <optional>
+#include <memory>
 #include <poll.h>
 #include <stdexcept>
 #include <string>
@@ -35,7 +39,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using tarvex::catsim::YaesuRadio;
+using tarvex::catsim::Radio;
 
 volatile std::sig_atomic_t stopRequested = 0;
 
@@ -49,6 +53,7 @@ void RequestStop(int) {
 }
 
 struct Options {
+    std::string radio{tarvex::catsim::DefaultRadio};
     std::string link;
     std::string control;
     std::string trace;
@@ -58,47 +63,32 @@ Options ParseOptions(int argc, char** argv) {
     Options options;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string name = argv[i];
-        if (name == "--link")
+        if (name == "--radio")
+            options.radio = argv[i + 1];
+        else if (name == "--link")
             options.link = argv[i + 1];
         else if (name == "--control")
             options.control = argv[i + 1];
         else if (name == "--trace")
             options.trace = argv[i + 1];
     }
-    if (options.link.empty() || options.control.empty() || options.trace.empty()) {
-        std::cerr << "usage: catsim --link PATH --control SOCKET --trace FILE\n";
+    if (options.link.empty() || options.control.empty() || options.trace.empty() ||
+        !tarvex::catsim::FindRadioModel(options.radio)) {
+        std::cerr << "usage: catsim [--radio ft991|ic7300|ts590sg|ftdx101d] --link PATH --control SOCKET "
+                     "--trace FILE\n";
         std::exit(2);
     }
     return options;
 }
 
-// "2026-12-16T02:30:01.123456Z"
-std::string UtcTimestamp() {
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    const auto micros =
-        std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count() % 1000000;
-    std::tm parts{};
-    gmtime_r(&seconds, &parts);
-    char text[64];
-    const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &parts);
-    std::snprintf(text + length, sizeof text - length, ".%06lldZ", static_cast<long long>(micros));
-    return text;
-}
-
-// Bytes a reader could mistake for line structure are shown as \xNN.
-std::string Printable(const std::string& bytes) {
-    std::string text;
-    for (const unsigned char byte : bytes) {
-        if (byte > 0x20 && byte < 0x7f && byte != '\\') {
-            text += static_cast<char>(byte);
-        } else {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-            text += escaped;
-        }
-    }
-    return text;
+std::unique_ptr<Radio> MakeRadio(const std::string& name) {
+    if (name == "ic7300")
+        return std::make_unique<tarvex::catsim::Ic7300Radio>();
+    if (name == "ts590sg")
+        return std::make_unique<tarvex::catsim::Ts590sgRadio>();
+    if (name == "ftdx101d")
+        return std::make_unique<tarvex::catsim::Ftdx101dRadio>();
+    return std::make_unique<tarvex::catsim::Ft991Radio>();
 }
 
 // The radio end of a pseudo-terminal. The simulator keeps the terminal end open itself so that rigctld
@@ -156,7 +146,8 @@ void WriteAll(int fd, const std::string& bytes) {
 
 class Simulator {
 public:
-    explicit Simulator(const Options& options) : trace_(options.trace, std::ios::app) {
+    explicit Simulator(const Options& options)
+        : radio_(MakeRadio(options.radio)), trace_(options.trace, std::ios::app) {
         if (!trace_)
             Fail("cannot open trace file " + options.trace);
         terminal_ = OpenTerminal();
@@ -217,13 +208,16 @@ private:
         if (count <= 0)
             return;
         for (ssize_t i = 0; i < count; ++i) {
-            if (buffer[i] != ';') {
+            if (buffer[i] != radio_->Terminator()) {
                 command_ += buffer[i];
                 continue;
             }
-            trace_ << UtcTimestamp() << ' ' << Printable(command_ + ';') << std::endl;
+            const bool binary = radio_->BinaryCat();
+            tarvex::catsim::WriteCatTrace(trace_, command_ + radio_->Terminator(), binary);
             if (!silent_) {
-                std::string reply = command_ == refused_ ? "?;" : radio_.HandleCat(command_);
+                std::string reply = tarvex::catsim::PrintableCat(command_, binary) == refused_
+                                        ? radio_->Refusal(command_)
+                                        : radio_->HandleCat(command_);
                 if (!reply.empty()) {
                     // Replies leave in order even when the delay changes between them.
                     Clock::time_point due = Clock::now() + replyDelay_;
@@ -278,10 +272,10 @@ private:
             replyDelay_ = std::chrono::milliseconds(milliseconds);
             return "ok";
         }
-        return radio_.HandleControl(line);
+        return radio_->HandleControl(line);
     }
 
-    YaesuRadio radio_;
+    std::unique_ptr<Radio> radio_;
     std::ofstream trace_;
     Terminal terminal_;
     int listener_ = -1;
@@ -289,7 +283,7 @@ private:
     std::string command_;
     std::deque<Reply> replies_;
     bool silent_ = false;
-    std::string refused_; // a read answered "?;"
+    std::string refused_; // a command refused, as it appears in the trace without its terminator
     std::chrono::milliseconds replyDelay_{0};
 };
 

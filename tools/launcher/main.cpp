@@ -1,7 +1,8 @@
 // tarvex-simradio: the simulated radio (catsim) behind a real rigctld, tied to this process's lifetime.
 //
-//   tarvex-simradio --port PORT --dir DIR [--commands] [--vfo] [-- more rigctld options]
+//   tarvex-simradio --port PORT --dir DIR [--radio NAME] [--commands] [--vfo] [-- more rigctld options]
 //
+// NAME is one of catsim's radios (an FT-991 by default); rigctld runs with its Hamlib model.
 // DIR receives radio.pty (the terminal link), control.sock (catsim's control socket) and trace.log (catsim's
 // trace). Once rigctld listens a line "ready port=PORT dir=DIR" goes to stdout. SIGTERM, SIGINT,
 // SIGHUP or the death of the parent process stop both children; they are also told to die with this
@@ -9,6 +10,7 @@
 // answered by one line, and the end of stdin stops everything (so a caller that dies takes it all along).
 
 #include "tools/Loopback.h"
+#include "tools/catsim/RadioModels.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -49,13 +51,15 @@ void ForwardSignal(int signal) {
 struct Options {
     int port = 0;
     std::string dir;
+    std::string radio{tarvex::catsim::DefaultRadio};
     bool commands = false;
     bool vfoArguments = false;
     std::vector<std::string> rigctldExtra;
 };
 
 [[noreturn]] void Usage() {
-    std::cerr << "usage: tarvex-simradio --port PORT --dir DIR [--commands] [--vfo] [-- rigctld options]\n";
+    std::cerr << "usage: tarvex-simradio --port PORT --dir DIR [--radio NAME] [--commands] [--vfo] "
+                 "[-- rigctld options]\n";
     std::exit(2);
 }
 
@@ -75,10 +79,13 @@ Options ParseOptions(int argc, char** argv) {
             options.port = std::atoi(argv[++i]);
         else if (name == "--dir" && i + 1 < argc)
             options.dir = argv[++i];
+        else if (name == "--radio" && i + 1 < argc)
+            options.radio = argv[++i];
         else
             Usage();
     }
-    if (options.port <= 0 || options.port > 65535 || options.dir.empty())
+    if (options.port <= 0 || options.port > 65535 || options.dir.empty() ||
+        !tarvex::catsim::FindRadioModel(options.radio))
         Usage();
     return options;
 }
@@ -190,8 +197,8 @@ public:
         mkdir(options_.dir.c_str(), 0700);
         const std::string control = options_.dir + "/control.sock";
         unlink(control.c_str());
-        catsim_ = Spawn({OwnDirectory() + "/catsim", "--link", Pty(), "--control", control, "--trace",
-                         options_.dir + "/trace.log"});
+        catsim_ = Spawn({OwnDirectory() + "/catsim", "--radio", options_.radio, "--link", Pty(), "--control",
+                         control, "--trace", options_.dir + "/trace.log"});
         struct stat info {};
         if (!WaitFor([&] { return stat(control.c_str(), &info) == 0 || Reaped(catsim_); }, 5000ms) ||
             catsim_ <= 0) {
@@ -208,7 +215,8 @@ public:
             std::cerr << "tarvex-simradio: port " << options_.port << " is in use\n";
             return false;
         }
-        std::vector<std::string> arguments{"rigctld", "-m", "1035", "-r", Pty(), "-t",
+        const int model = tarvex::catsim::FindRadioModel(options_.radio)->hamlibModel;
+        std::vector<std::string> arguments{"rigctld", "-m", std::to_string(model), "-r", Pty(), "-t",
                                            std::to_string(options_.port), "-T", "127.0.0.1",
                                            // A radio that stops answering is noticed in half a second.
                                            "-C", "timeout=500,retry=0",

@@ -1,6 +1,6 @@
 // The simulated radio's CAT answers: rigctld's FT-991 backend relies on exactly these forms.
 
-#include "tools/catsim/YaesuRadio.h"
+#include "tools/catsim/Ft991Radio.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@ namespace tarvex::catsim {
 namespace {
 
 TEST(YaesuRadio, AnswersTheCatSubsetInOrder) {
-    YaesuRadio radio;
+    Ft991Radio radio;
     const std::pair<const char*, const char*> exchanges[] = {
         {"ID", "ID0570;"},
         {"FA", "FA014074000;"},
@@ -43,7 +43,7 @@ TEST(YaesuRadio, AnswersTheCatSubsetInOrder) {
 }
 
 TEST(YaesuRadio, OperatorActionsChangeTheState) {
-    YaesuRadio radio;
+    Ft991Radio radio;
     for (const char* action : {"dial B 21074000", "split on", "vfo B", "mode B 3", "power 5"})
         EXPECT_EQ(radio.HandleControl(action), "ok") << action;
     EXPECT_EQ(radio.HandleControl("state"),
