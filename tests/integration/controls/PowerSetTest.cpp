@@ -25,8 +25,8 @@ constexpr double LongestCatPauseSeconds = 0.6;
 class PowerSetTest : public LivePanelTest {
 protected:
     void SetUp() override {
-        radio.emplace(
-            SimulatedRadio::Options{.vfoArguments = false, .rigctldOptions = {"-C", SerialTimeout}});
+        radio.emplace(SimulatedRadio::Options{
+            .radio = {}, .vfoArguments = false, .rigctldOptions = {"-C", SerialTimeout}});
     }
 };
 

@@ -106,8 +106,9 @@ TEST_F(OwnRigctldPanelTest, ReadsTheRadioAndGetsANewRigctldAfterAKill) {
         },
         10s))
         << "no new rigctld within 10 s";
-    if (second.size() == 1)
+    if (second.size() == 1) {
         EXPECT_EQ(ProgramOf(second[0]), chosen);
+    }
     radio->Dial('A', 14074000);
     EXPECT_TRUE(Shows("14.074.00")) << Text("Label2").toStdString();
     EXPECT_TRUE(boxes.Boxes().empty()) << ::testing::PrintToString(boxes.Boxes());

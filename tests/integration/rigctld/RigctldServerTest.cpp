@@ -75,7 +75,7 @@ class RigctldWriteOrderTest : public RigctldServerTest, public ::testing::WithPa
 
 TEST_P(RigctldWriteOrderTest, WritesReachRigctldInCallOrder) {
     const bool vfoArguments = GetParam();
-    SimulatedRadio radio({.vfoArguments = vfoArguments, .rigctldOptions = {}});
+    SimulatedRadio radio({.radio = {}, .vfoArguments = vfoArguments, .rigctldOptions = {}});
     LoggingProxy proxy(radio.Port());
     RigLinkSettings settings = radio.LinkSettings(100);
     settings.Port = proxy.Port();
