@@ -229,6 +229,9 @@ TEST_F(RigSetupDialogTest, TheModelsComeFromTheRigctldChosen) {
     RigLinkSettings current = OwnRadio();
     current.Rigctld = chosen.toStdString();
     Open(current);
+    // Leaving the field with Tab, as an operator does, needs the dialog to have the keyboard.
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
     auto* program = Get<QLineEdit>("RigctldProgram");
     EXPECT_EQ(program->text(), chosen);
     EXPECT_EQ(Get<QListWidget>("Models")->count(), 2);
@@ -236,7 +239,8 @@ TEST_F(RigSetupDialogTest, TheModelsComeFromTheRigctldChosen) {
 
     // Emptied: the installed rigctld's models, the radio still chosen.
     program->setFocus();
-    program->clear();
+    program->selectAll();
+    QTest::keyClick(program, Qt::Key_Delete);
     QTest::keyClick(program, Qt::Key_Tab);
     EXPECT_EQ(Get<QListWidget>("Models")->count(), InstalledModelCount());
     EXPECT_EQ(ChosenModelText().toStdString(), "Yaesu FT-991 (1035, Stable)");
