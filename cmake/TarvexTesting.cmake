@@ -3,7 +3,7 @@ find_package(GTest REQUIRED)
 
 # tarvex_add_gtest(<target> SOURCES <files...> LIBRARIES <libs...> [ENVIRONMENT <VAR=value...>] [LABELS <labels...>])
 # One GoogleTest executable, its cases registered with CTest one by one. Its main() fails skipped tests when
-# the environment has CI=true.
+# the environment has CI set to true, 1 or yes (any case).
 function(tarvex_add_gtest target)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES;ENVIRONMENT;LABELS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})

@@ -120,7 +120,7 @@ mkdir -p "$work/apt/lists/partial" "$work/apt/cache/archives/partial" "$work/sou
 
 # The source package, through a private apt configuration: the system's sources and lists stay untouched.
 # The mirror is the one the system already uses for bookworm; apt checks the files against the signed index.
-mirror=$(apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(TARGET_OF)' | awk '$2 == "bookworm" && $3 == "deb" { print $1; exit }')
+mirror=$(apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(TARGET_OF)' | awk '$2 == "bookworm" && $3 == "deb" && !found { print $1; found = 1 }')
 if [ -z "$mirror" ]; then
     echo "build-qt-windows.sh: no bookworm entry in the system's apt sources" >&2
     exit 1
@@ -132,13 +132,13 @@ apt_options=(-o Dir::Etc::sourcelist="$work/apt/sources.list" -o Dir::Etc::sourc
 echo "Fetching the qtbase source package" >&2
 apt-get "${apt_options[@]}" update -qq >&2
 (cd "$work/source" && apt-get "${apt_options[@]}" source --download-only -qq qt6-base >&2)
-tarball=$(find "$work/source" -maxdepth 1 -name "qt6-base_$qt_version+*.orig.tar.xz" | head -n1)
+tarball=$(find "$work/source" -maxdepth 1 -name "qt6-base_$qt_version+*.orig.tar.xz" -print -quit)
 if [ -z "$tarball" ]; then
     echo "build-qt-windows.sh: the source package has no qtbase $qt_version tarball" >&2
     exit 1
 fi
 tar -xf "$tarball" -C "$work/source"
-src=$(find "$work/source" -mindepth 1 -maxdepth 1 -type d | head -n1)
+src=$(find "$work/source" -mindepth 1 -maxdepth 1 -type d -print -quit)
 
 # A compiler cache would only hide the cost of a cold build, which is what CI pays.
 unset CMAKE_CXX_COMPILER_LAUNCHER CMAKE_C_COMPILER_LAUNCHER
