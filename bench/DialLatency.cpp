@@ -6,7 +6,9 @@
 //   tarvex_bench_dial --control SOCKET --changes N flrig DEBUG_LOG       a running flrig --debug-level 4
 //
 // Prints "count=N p50=… p95=… max=… missed=M" (milliseconds) and fails when a change never showed. For the
-// panel it adds "down=D": how often the panel showed its link down meanwhile.
+// panel it adds "down=D": how often the panel showed its link down meanwhile. The pauses between changes
+// (0 to 500 ms) keep the dial moving; --isolated makes them 2 to 4 s, so that each change finds a dial that
+// has been still, as when an operator tunes to a station and stays there.
 //
 // --spin N: instead, N times a spinning dial, a 100 Hz step every 50 ms for 3 s as an operator turns the
 // knob; for each step, how long until the display showed it or a later one (how far it lags the dial).
@@ -192,6 +194,7 @@ struct Options {
     int changes = 200;
     int spins = 0;
     int cables = 0;
+    bool isolated = false;
     int rigctldPort = 0; // through the relay
     int delayMs = 0;
     std::string display;
@@ -203,7 +206,10 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
     int i = 1;
     for (; i + 1 < argc && std::string(argv[i]).rfind("--", 0) == 0; i += 2) {
         const std::string name = argv[i];
-        if (name == "--control")
+        if (name == "--isolated") {
+            options.isolated = true;
+            --i;
+        } else if (name == "--control")
             options.control = argv[i + 1];
         else if (name == "--changes")
             options.changes = std::stoi(argv[i + 1]);
@@ -218,6 +224,8 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
         else
             return std::nullopt;
     }
+    if (options.isolated && (options.spins > 0 || options.cables > 0))
+        return std::nullopt;
     if (i + 2 != argc || options.control.empty())
         return std::nullopt;
     options.display = argv[i];
@@ -316,8 +324,9 @@ int Measure(const Options& options, Display& display, PanelDisplay* panel) {
     CatsimControl catsim(options.control);
     std::mt19937 random(20261216);
     std::uniform_int_distribution<std::int64_t> channel(0, 9999);
-    // Up to two default poll cycles, so that changes land at every phase of the poll.
-    std::uniform_int_distribution<int> pauseMs(0, 500);
+    // Up to two default poll cycles, so that changes land at every phase of the poll; or long enough for
+    // the poll to have slowed down after the last change.
+    std::uniform_int_distribution<int> pauseMs(options.isolated ? 2000 : 0, options.isolated ? 4000 : 500);
 
     // The first showing includes start-up; it is not counted.
     std::int64_t hz = 14000000;
@@ -357,7 +366,8 @@ int main(int argc, char** argv) {
     const std::optional<Options> options = ParseOptions(argc, argv);
     if (!options) {
         std::fprintf(stderr,
-                     "usage: %s --control SOCKET [--changes N | --spin N] [--rigctld-port PORT --delay MS "
+                     "usage: %s --control SOCKET [--changes N [--isolated] | --spin N] [--rigctld-port PORT "
+                     "--delay MS "
                      "[--cable N]] panel SETTINGS_FILE | flrig DEBUG_LOG\n",
                      argv[0]);
         return 2;

@@ -34,9 +34,9 @@ endforeach()
 # tarvex_add_gtest(<target> SOURCES <files...> LIBRARIES <libs...> [ENVIRONMENT <VAR=value...>] [LABELS <labels...>]
 #                  [EACH_HAMLIB])
 # One GoogleTest executable, its cases registered with CTest one by one. Its main() fails skipped tests when
-# the environment has CI=true. With EACH_HAMLIB the cases are registered once for each rigctld above, named
-# "<case>/hamlib-<version>" and labelled hamlib-<version>; that rigctld comes first on their PATH, and
-# TARVEX_HAMLIB_VERSION names it.
+# the environment has CI set to true, 1 or yes (any case). With EACH_HAMLIB the cases are registered once for
+# each rigctld above, named "<case>/hamlib-<version>" and labelled hamlib-<version>; that rigctld comes first
+# on their PATH, and TARVEX_HAMLIB_VERSION names it.
 function(tarvex_add_gtest target)
   cmake_parse_arguments(ARG "EACH_HAMLIB" "" "SOURCES;LIBRARIES;ENVIRONMENT;LABELS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})

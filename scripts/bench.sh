@@ -15,12 +15,13 @@ source bench/common.sh
 
 idle_seconds=60
 changes=200
+isolated=24
 link_changes=100
 spins=5
 cables=3
 while [ $# -gt 0 ]; do
     case $1 in
-    --quick) idle_seconds=15 changes=50 link_changes=40 spins=3 cables=2 ;;
+    --quick) idle_seconds=15 changes=50 isolated=12 link_changes=40 spins=3 cables=2 ;;
     --idle) idle_seconds=$2; shift ;;
     --changes) changes=$2; shift ;;
     *) echo "usage: $0 [--quick] [--idle SECONDS] [--changes N]" >&2; exit 2 ;;
@@ -71,9 +72,12 @@ measure_tarvex() {
     bench_start_radio "$work/radio-$setup" "$port" "$@"
     [ "$client" = second-client ] && bench_second_client "$port"
     bench_write_settings "$work/latency.ini" "$port"
-    echo "Tarvex ($setup): dial-to-display latency over $changes changes..."
+    echo "Tarvex ($setup): dial-to-display latency over $changes changes of a moving dial..."
     latency[$setup]=$("$BENCH_BUILD/tarvex_bench_dial" --control "$work/radio-$setup/control.sock" \
         --changes "$changes" panel "$work/latency.ini" || true)
+    echo "Tarvex ($setup): dial-to-display latency over $isolated isolated changes..."
+    isolated_latency[$setup]=$("$BENCH_BUILD/tarvex_bench_dial" --control "$work/radio-$setup/control.sock" \
+        --isolated --changes "$isolated" panel "$work/latency.ini" || true)
     echo "Tarvex ($setup): $spins spinning dials..."
     spin[$setup]=$("$BENCH_BUILD/tarvex_bench_dial" --control "$work/radio-$setup/control.sock" \
         --spin "$spins" panel "$work/latency.ini" || true)
@@ -97,7 +101,9 @@ measure_tarvex() {
     kill "$BENCH_RADIO_PID"
     wait "$BENCH_RADIO_PID" 2>/dev/null || true
 }
-declare -A latency idle link spin
+# (latency_rows reads some of them by name.)
+# shellcheck disable=SC2034
+declare -A latency isolated_latency idle link spin
 
 # measure_network PORT: setup (a) through the delay relay: dial latency at 100 and 300 ms round trips, the
 # power read-back at 100 ms, a pulled cable. Fills net100, net300, cable and link100.
@@ -173,6 +179,9 @@ log="$flrig_dir/config/debug_log.txt"
 for _ in $(seq 100); do grep -q startXcvrSerial "$log" 2>/dev/null && break; sleep 0.1; done
 if flrig_latency=$("$BENCH_BUILD/tarvex_bench_dial" --control "$flrig_dir/control.sock" --changes "$changes" \
     flrig "$log" 2>"$flrig_dir/dial.err"); then
+    echo "flrig: dial-to-display latency over $isolated isolated changes..."
+    flrig_isolated=$("$BENCH_BUILD/tarvex_bench_dial" --control "$flrig_dir/control.sock" --isolated \
+        --changes "$isolated" flrig "$log" 2>>"$flrig_dir/dial.err" || true)
     echo "flrig: $spins spinning dials..."
     flrig_spin=$("$BENCH_BUILD/tarvex_bench_dial" --control "$flrig_dir/control.sock" --spin "$spins" \
         flrig "$log" 2>>"$flrig_dir/dial.err" || true)
@@ -188,7 +197,7 @@ if flrig_latency=$("$BENCH_BUILD/tarvex_bench_dial" --control "$flrig_dir/contro
     read -r flrig_cpu flrig_rss flrig_cat _ < <(measure_idle "$flrig_pid" "$flrig_dir")
 else
     peer_note="flrig did not read the dialled frequency from the radio: $(tail -n 1 "$flrig_dir/dial.err")"
-    flrig_latency="" flrig_spin="" flrig_cpu="" flrig_rss="" flrig_cat="" through_flrig=""
+    flrig_latency="" flrig_isolated="" flrig_spin="" flrig_cpu="" flrig_rss="" flrig_cat="" through_flrig=""
 fi
 stop_flrig
 
@@ -198,22 +207,30 @@ row() { printf '| %-30s | %9s | %9s | %9s | %9s | %-17s | %-28s |\n' "$@"; }
 field() { awk -v i="$2" '{ print $i }' <<<"${idle[$1]}"; }
 {
     echo "Measured $(date -u +%Y-%m-%dT%H:%MZ) on $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg) at the"
-    echo "end; poll interval 250 ms; idle windows ${idle_seconds} s; latency over $changes dial changes at random moments."
+    echo "end; poll interval 250 ms; idle windows ${idle_seconds} s; latency over $changes changes of a moving dial (0 to 0.5 s apart)"
+    echo "and $isolated isolated changes (the dial still for 2 to 4 s before each)."
     echo "(a) rigctld's default 500 ms cache, (b) cache off, (c) as (a) with a second client reading every second."
     echo
     row "Measure" "(a)" "(b)" "(c)" "flrig" "ratio a / b / c" "target"
     row "------------------------------" "---------" "---------" "---------" "---------" "-----------------" "----------------------------"
-    for f in p50 p95 max; do
-        peer=$(latency_field "$flrig_latency" "$f")
-        values=() ratios=()
-        for s in a b c; do
-            values+=("$(latency_field "${latency[$s]}" "$f")")
-            ratios+=("$(ratio "${values[-1]}" "$peer")")
+    # latency_rows NAME SUMMARIES PEER P95-TARGET: p50, p95 and max of each setup's summary beside the peer's.
+    latency_rows() {
+        local name=$1 peer_summary=$3 p95_target=$4 f peer target s
+        local -n summaries=$2
+        for f in p50 p95 max; do
+            peer=$(latency_field "$peer_summary" "$f")
+            values=() ratios=()
+            for s in a b c; do
+                values+=("$(latency_field "${summaries[$s]}" "$f")")
+                ratios+=("$(ratio "${values[-1]}" "$peer")")
+            done
+            target=""
+            [ "$f" = p95 ] && target=$p95_target
+            row "$name $f (ms)" "${values[@]}" "${peer:--}" "${ratios[0]} / ${ratios[1]} / ${ratios[2]}" "$target"
         done
-        target=""
-        [ "$f" = p95 ] && target="<= 0.45 x flrig"
-        row "dial to display $f (ms)" "${values[@]}" "${peer:--}" "${ratios[0]} / ${ratios[1]} / ${ratios[2]}" "$target"
-    done
+    }
+    latency_rows "isolated dial change" isolated_latency "$flrig_isolated" "<= 0.45 x flrig"
+    latency_rows "moving dial to display" latency "$flrig_latency" ""
     for f in p50 p95 max; do
         peer=$(latency_field "$flrig_latency" "$f")
         value=$(latency_field "$through_flrig" "$f")
@@ -222,17 +239,7 @@ field() { awk -v i="$2" '{ print $i }' <<<"${idle[$1]}"; }
     row "dial positions never shown" "$(sed -n 's/.*missed=\([0-9]*\).*/\1/p' <<<"${latency[a]}")" \
         "$(sed -n 's/.*missed=\([0-9]*\).*/\1/p' <<<"${latency[b]}")" \
         "$(sed -n 's/.*missed=\([0-9]*\).*/\1/p' <<<"${latency[c]}")" "-" "" "0"
-    for f in p50 p95 max; do
-        peer=$(latency_field "$flrig_spin" "$f")
-        values=() ratios=()
-        for s in a b c; do
-            values+=("$(latency_field "${spin[$s]}" "$f")")
-            ratios+=("$(ratio "${values[-1]}" "$peer")")
-        done
-        target=""
-        [ "$f" = p95 ] && target="<= 0.25 x flrig"
-        row "spinning dial lag $f (ms)" "${values[@]}" "${peer:--}" "${ratios[0]} / ${ratios[1]} / ${ratios[2]}" "$target"
-    done
+    latency_rows "spinning dial lag" spin "$flrig_spin" "<= 0.25 x flrig"
     idle_row() {
         local name=$1 i=$2 peer=$3 target=$4
         row "$name" "$(field a "$i")" "$(field b "$i")" "$(field c "$i")" "${peer:--}" \

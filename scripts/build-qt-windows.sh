@@ -79,7 +79,7 @@ mkdir -p "$work/apt/lists/partial" "$work/apt/cache/archives/partial" "$work/sou
 
 # The source package, through a private apt configuration: the system's sources and lists stay untouched.
 # The mirror is the one the system already uses for bookworm; apt checks the files against the signed index.
-mirror=$(apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(TARGET_OF)' | awk '$2 == "bookworm" && $3 == "deb" { print $1; exit }')
+mirror=$(apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(TARGET_OF)' | awk '$2 == "bookworm" && $3 == "deb" && !found { print $1; found = 1 }')
 [ -n "$mirror" ] || fail "no bookworm entry in the system's apt sources"
 echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $mirror bookworm main" \
     >"$work/apt/sources.list"

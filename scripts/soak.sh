@@ -40,7 +40,7 @@ BENCH_PIDS+=("$soak_pid")
 # The driver starts the simulated radio itself and names the directory of its trace first.
 radio=
 for _ in $(seq 300); do
-    radio=$(sed -n 's/^radio //p' "$work/soak.out" | head -n 1)
+    radio=$(sed -n '/^radio /{s///p;q}' "$work/soak.out")
     [ -n "$radio" ] && break
     kill -0 "$soak_pid" 2>/dev/null || break
     sleep 0.1
@@ -85,7 +85,7 @@ quarter=$((samples / 4))
 if [ "$quarter" -lt 1 ]; then
     verdict="too few samples to judge memory"
 else
-    first=$(tail -n +2 "$csv" | head -n "$quarter" | cut -d, -f2 | median)
+    first=$(sed -n "2,$((quarter + 1))p" "$csv" | cut -d, -f2 | median)
     last=$(tail -n "$quarter" "$csv" | cut -d, -f2 | median)
     verdict=$(awk -v a="$first" -v b="$last" 'BEGIN {
         printf "RSS first quarter %.1f MB, last quarter %.1f MB, growth %.1f MB: %s", a, b, b - a,

@@ -52,7 +52,7 @@ for scale in 96:1 120:1.25 144:1.5 192:2; do
     geometry=
     for _ in $(seq 100); do
         for id in $(xwininfo -root -tree 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) "Tarvex": .*/\1/p'); do
-            xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' || continue
+            [[ $(xwininfo -id "$id" 2>/dev/null) == *"Map State: IsViewable"* ]] || continue
             geometry=$(xwininfo -root -tree 2>/dev/null |
                 sed -n "s/^ *$id \"Tarvex\": (.*)  \([0-9]*x[0-9]*+[0-9]*+[0-9]*\) .*/\1/p")
         done
@@ -70,5 +70,5 @@ done
 
 "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq tarvex >/dev/null
 [ ! -e /usr/bin/tarvex ] || fail "/usr/bin/tarvex is still there after removal"
-if dpkg-query -W -f='${Status}' tarvex 2>/dev/null | grep -q installed; then fail "tarvex is still installed"; fi
+if [[ $(dpkg-query -W -f='${Status}' tarvex 2>/dev/null) == *installed* ]]; then fail "tarvex is still installed"; fi
 echo "The package installs, runs from /usr/bin at every scale and is removed cleanly."

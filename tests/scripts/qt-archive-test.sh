@@ -56,5 +56,8 @@ fi
 
 run --archive "$work/out" >/dev/null
 (cd "$work/out" && sha256sum --check --quiet "$name.tar.xz.sha256") || fail "--archive wrote a wrong sum"
-tar -tJf "$work/out/$name.tar.xz" | grep -qx "$name/.complete" || fail "--archive left out $name/.complete"
+# The whole list is read before it is searched: a reader that stops at its first match would let tar die of
+# SIGPIPE whenever tar had more names to write, and pipefail would take that for a missing entry.
+listing=$(tar -tJf "$work/out/$name.tar.xz")
+grep -qx "$name/.complete" <<<"$listing" || fail "--archive left out $name/.complete"
 echo "qt-archive-test.sh: passed"

@@ -1,6 +1,7 @@
 #include "tests/support/EventLoopGapMeter.h"
 
 #include <algorithm>
+#include <unistd.h>
 
 namespace tarvex::test {
 
@@ -11,7 +12,8 @@ constexpr qint64 CheckStandstillOverNs = 20'000'000;
 
 } // namespace
 
-EventLoopGapMeter::EventLoopGapMeter(qint64 reportOverMs) : reportOverMs_(reportOverMs) {
+EventLoopGapMeter::EventLoopGapMeter(qint64 reportOverMs)
+    : machine_(gettid()), thread_(gettid()), reportOverMs_(reportOverMs) {
     sinceStart_.start();
     lastTick_ = Now();
     timer_.setInterval(10);
@@ -20,32 +22,39 @@ EventLoopGapMeter::EventLoopGapMeter(qint64 reportOverMs) : reportOverMs_(report
 }
 
 EventLoopGapMeter::Mark EventLoopGapMeter::Now() const {
-    return {MachineStandstillProbe::NowNs(), runQueue_.Ns()};
+    // Without the kernel's account nothing is taken off as waiting for a CPU.
+    return {MachineStandstillProbe::NowNs(), thread_.Read().value_or(SchedTimes{})};
 }
 
 void EventLoopGapMeter::Exclude(const Mark& start) {
     // The call's wall time, less what of it was spent waiting for a CPU: that part is taken off the pause
     // as waiting already and must not be taken off twice.
     const Mark end = Now();
-    excludedNs_ += (end.wallNs - start.wallNs) - (end.waitedForCpuNs - start.waitedForCpuNs);
+    excludedNs_ += (end.wallNs - start.wallNs) - (end.thread.waitedNs - start.thread.waitedNs);
     excludedSinceTick_.emplace_back(start.wallNs, end.wallNs);
 }
 
 void EventLoopGapMeter::Tick() {
     const Mark now = Now();
-    qint64 heldNs =
-        (now.wallNs - lastTick_.wallNs) - (now.waitedForCpuNs - lastTick_.waitedForCpuNs) - excludedNs_;
+    const qint64 waitedNs = now.thread.waitedNs - lastTick_.thread.waitedNs;
+    const qint64 wallNs = now.wallNs - lastTick_.wallNs;
+    qint64 heldNs = wallNs - waitedNs - excludedNs_;
     qint64 stillNs = 0;
+    Mark next = now;
     if (heldNs > CheckStandstillOverNs) {
         machine_.CatchUp(now.wallNs);
+        // That wait is the meter's own, no pause of the code's.
+        next = Now();
         stillNs = machine_.StillNs(lastTick_.wallNs, now.wallNs);
         // An excluded call's whole duration is out already, standstill and all.
         for (const auto& [start, end] : excludedSinceTick_)
             stillNs -= machine_.StillNs(start, end);
-        stillNs = std::clamp<qint64>(stillNs, 0, heldNs);
+        // While the thread ran or waited for a CPU it did not stand still, and its waiting is out already.
+        const qint64 offCpuNs = wallNs - waitedNs - (now.thread.ranNs - lastTick_.thread.ranNs);
+        stillNs = std::max<qint64>(0, std::min({stillNs, heldNs, offCpuNs}));
         heldNs -= stillNs;
     }
-    lastTick_ = now;
+    lastTick_ = next;
     excludedNs_ = 0;
     excludedSinceTick_.clear();
     machine_.ForgetBefore(now.wallNs);

@@ -12,8 +12,9 @@ namespace tarvex::test {
 // The pauses of the thread's event loop: how long it went without serving a 10 ms timer, which is how long
 // the code running in it held it up. Left out where the kernel reports it: time the thread spent waiting for
 // a CPU (a loaded machine delays every program alike; it is no stall of the code's own), and time the whole
-// machine stood still (MachineStandstillProbe). Left out as well: the time spent in calls the test itself
-// blocks in (see Excluding). Nothing else is ever left out.
+// machine stood still (MachineStandstillProbe), which is never more than the time the thread neither ran nor
+// waited for a CPU. Left out as well: the time spent in calls the test itself blocks in (see Excluding).
+// Nothing else is ever left out.
 class EventLoopGapMeter {
 public:
     struct Gap {
@@ -42,18 +43,19 @@ public:
     qint64 LongestMs() const { return longest_; }
     const std::vector<Gap>& Gaps() const { return gaps_; }
     qint64 SinceStartMs() const { return sinceStart_.elapsed(); }
+    const MachineStandstillProbe& Machine() const { return machine_; }
 
 private:
     struct Mark {
         qint64 wallNs; // steady clock
-        qint64 waitedForCpuNs;
+        SchedTimes thread;
     };
     Mark Now() const;
     void Exclude(const Mark& start);
     void Tick();
 
     MachineStandstillProbe machine_;
-    RunQueueWait runQueue_; // this thread's
+    ThreadSchedStat thread_; // this thread's
     QTimer timer_;
     QElapsedTimer sinceStart_;
     qint64 reportOverMs_;

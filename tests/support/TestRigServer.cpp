@@ -150,6 +150,10 @@ std::shared_ptr<IRigX> TestRigServer::Rig1() {
     return shared_from_this();
 }
 
+std::shared_ptr<IRigX> TestRigServer::Rig2() {
+    return secondRig ? shared_from_this() : IOmniRigX::Rig2();
+}
+
 void TestRigServer::SetDialogVisible(bool visible) {
     dialogVisible = visible;
 }

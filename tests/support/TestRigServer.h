@@ -42,6 +42,7 @@ public:
     bool hasConnectionPoint = true;
     bool providesEngine = true; // QueryEngine gives the engine (false: raises)
     bool engineIsNull = false;  // QueryEngine gives nothing at all
+    bool secondRig = false;     // Rig2 gives this same rig; else the server has no second rig
 
     // Every rig member call in order: "get FreqA", "set Vfo PM_VFOB", "set FreqB 14075000",
     // "SendCustomCommand". Engine calls are counted apart.
@@ -78,6 +79,7 @@ public:
     std::shared_ptr<IOmniRigX> QueryEngine() override;
     // IOmniRigX
     std::shared_ptr<IRigX> Rig1() override;
+    std::shared_ptr<IRigX> Rig2() override;
     void SetDialogVisible(bool visible) override;
     // IRigX
     std::int32_t FreqA() override { return Read("FreqA", freqA); }

@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace tarvex::test {
 namespace {
@@ -35,20 +36,21 @@ std::string Answer(const std::string& value) {
                       "</value>\r\n</param></params></methodResponse>\r\n");
 }
 
-// flrig's answers to the reads of a poll round, by method.
-std::string FlrigValue(const QString& method) {
+// flrig's answers to the reads of a poll round, by method; in a bad round, a value that differs from each
+// of them, which must never show.
+std::string FlrigValue(const QString& method, bool badRound) {
     if (method == "rig.get_modes")
         return "<array><data><value>LSB</value><value>USB</value></data></array>";
     if (method == "rig.get_AB")
-        return "A";
+        return badRound ? "B" : "A";
     if (method == "rig.get_vfo" || method == "rig.get_vfoA")
-        return "14074000";
+        return badRound ? "21076000" : "14074000";
     if (method == "rig.get_vfoB")
-        return "14075000";
+        return badRound ? "21075000" : "14075000";
     if (method == "rig.get_mode")
-        return "USB";
+        return badRound ? "LSB" : "USB";
     if (method == "rig.get_split")
-        return "<i4>0</i4>";
+        return badRound ? "<i4>1</i4>" : "<i4>0</i4>";
     return "";
 }
 
@@ -72,8 +74,8 @@ public:
     }
 
     int Port() const { return port_; }
-    // Every poll round's whole answer (an HTTP answer), or the value of one method in it (a <value>'s
-    // content, or a fault struct); empty: flrig's answers.
+    // Every poll round's whole answer (an HTTP answer), or the value of one method in every round that reads
+    // it (a <value>'s content, or a fault struct); empty: flrig's answers.
     void SetBadAnswer(std::string answer, std::string method = {}) {
         const std::lock_guard lock(mutex_);
         badAnswer_ = std::move(answer);
@@ -115,14 +117,16 @@ private:
         std::string answer;
         const std::lock_guard lock(mutex_);
         const bool round = methods.value(0) == "system.multicall" && !methods.contains("rig.get_modes");
-        if (round && badMethod_.isEmpty() && !badAnswer_.empty()) {
+        const bool bad =
+            round && !badAnswer_.empty() && (badMethod_.isEmpty() || methods.contains(badMethod_));
+        if (bad && badMethod_.isEmpty()) {
             answer = badAnswer_;
         } else if (methods.value(0) != "system.multicall") {
-            answer = Answer(FlrigValue(methods.value(0)));
+            answer = Answer(FlrigValue(methods.value(0), false));
         } else {
             std::string results;
             for (const QString& method : methods.mid(1)) {
-                const std::string value = round && method == badMethod_ ? badAnswer_ : FlrigValue(method);
+                const std::string value = bad && method == badMethod_ ? badAnswer_ : FlrigValue(method, bad);
                 results += value.rfind("<struct>", 0) == 0
                                ? "<value>" + value + "</value>"
                                : "<value><array><data><value>" + value + "</value></data></array></value>";
@@ -175,21 +179,30 @@ TEST_P(FlrigBadAnswerTest, IsALinkProblemWithItsReasonAndNeverAWrongFrequency) {
     int statusChanges = 0;
     rigLink.OnStatusChange = [&](TOmniRigX&, std::int32_t) { ++statusChanges; };
     ASSERT_NO_THROW(rigLink.Connect()) << provider->StartProblem();
-    ASSERT_TRUE(WaitUntil([&] { return statusChanges == 1 && rigLink.Rig1()->FreqA() == 14074000; }));
+    // Past a round that read the radio too: the split and VFO B are known.
+    ASSERT_TRUE(WaitUntil([&] { return statusChanges == 1 && rigLink.Rig1()->FreqB() == 14075000; }));
     ASSERT_EQ(provider->LinkProblem(), std::nullopt);
+    const auto shown = [&] {
+        IRigX& rig = *rigLink.Rig1();
+        return std::vector<std::int32_t>{rig.FreqA(), rig.FreqB(), rig.Vfo(), rig.Split(), rig.Mode()};
+    };
+    const std::vector<std::int32_t> before = shown();
+    ASSERT_EQ(before[0], 14074000);
 
+    // The bad round's other answers carry new values: VFO B in use on 21076000, VFO A on 21075000, LSB,
+    // split on.
     flrig.SetBadAnswer(GetParam().answer, GetParam().method);
     ASSERT_TRUE(WaitUntil([&] { return provider->LinkProblem().has_value(); }, 10s));
     EXPECT_THAT(*provider->LinkProblem(), HasSubstr("flrig at 127.0.0.1:" + std::to_string(flrig.Port())));
     EXPECT_THAT(*provider->LinkProblem(), HasSubstr(GetParam().reason));
     EXPECT_EQ(statusChanges, 2);
-    EXPECT_EQ(rigLink.Rig1()->FreqA(), 14074000);
+    EXPECT_EQ(shown(), before) << "frequency A, B, VFO, split, mode";
     EXPECT_THROW(rigLink.Rig1()->SetFreqA(7074000), RigError);
 
     flrig.SetBadAnswer({}, {});
     ASSERT_TRUE(WaitUntil([&] { return !provider->LinkProblem(); }, 10s)) << *provider->LinkProblem();
     EXPECT_EQ(statusChanges, 3);
-    EXPECT_EQ(rigLink.Rig1()->FreqA(), 14074000);
+    EXPECT_EQ(shown(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -218,7 +231,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "rig.get_vfo answered an array of 0, not a frequency in Hz"},
         BadCase{"FrequencyNotANumber", "7.074 MHz", "rig.get_vfo",
                 "rig.get_vfo answered the string \"7.074 MHz\", not a frequency in Hz"},
-        BadCase{"VfoNotAOrB", "C", "rig.get_AB", "rig.get_AB answered the string \"C\", not A or B"}),
+        BadCase{"VfoNotAOrB", "C", "rig.get_AB", "rig.get_AB answered the string \"C\", not A or B"},
+        // Last in a round that reads the radio: everything before it was readable.
+        BadCase{"SplitNotASwitch", "on", "rig.get_split", "rig.get_split answered the string \"on\""},
+        BadCase{"OtherFrequencyNotANumber", "<boolean>1</boolean>", "rig.get_vfoB",
+                "rig.get_vfoB answered the boolean"}),
     [](const auto& instance) { return std::string(instance.param.name); });
 
 } // namespace

@@ -159,6 +159,10 @@ TEST_F(FlrigPanelTest, EachStepButtonFromVfoAOpensASplitWithItsWritesInOrder) {
         EXPECT_EQ(writes.front(), "FB" + Digits(14074000 + step.delta) + ";")
             << ::testing::PrintToString(writes);
         EXPECT_EQ(writes.back(), "FT3;") << ::testing::PrintToString(writes);
+        for (const std::string& write : writes)
+            EXPECT_TRUE(write.rfind("VS", 0) != 0 && write != "SV;")
+                << "the VFO in use was switched: " << ::testing::PrintToString(writes);
+        EXPECT_EQ(radio->StateValue("vfo"), "A");
         EXPECT_EQ(radio->StateValue("freqA"), "14074000");
     }
     EXPECT_THAT(boxes.Boxes(), IsEmpty());

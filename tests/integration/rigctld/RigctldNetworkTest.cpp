@@ -54,9 +54,20 @@ TEST_F(RigctldNetworkTest, RepliesSplitAtEveryByteBesideAnotherClientNeverCross)
     EXPECT_GT(seenA.size(), 3u) << "the link did not follow the other client's sets";
 }
 
+// Holds all traffic from just after a poll round was answered, as by a pulled cable; the time since.
+QElapsedTimer HoldJustAfterARound(const LoggingProxy& rigctldSide, DelayRelay& relay) {
+    const std::size_t asked = rigctldSide.ClientLines().size();
+    EXPECT_TRUE(WaitUntil([&] { return rigctldSide.ClientLines().size() > asked; }, 3000ms)) << "no round";
+    WaitUntil([] { return false; }, 50ms); // rigctld answers from its cache within this
+    relay.Command("hold");
+    QElapsedTimer pulled;
+    pulled.start();
+    return pulled;
+}
+
 // A pulled cable just after a poll round was answered: the link cannot notice before the next round asks,
-// most of a poll interval later, yet it is shown down within the request deadline of the pull.
-TEST_F(RigctldNetworkTest, APulledCableIsShownDownWithinTheDeadlineOfThePull) {
+// most of a poll interval later, yet it is shown down within 5 s of the pull.
+TEST_F(RigctldNetworkTest, APulledCableIsShownDownWithinFiveSecondsOfThePull) {
     SimulatedRadio radio;
     LoggingProxy rigctldSide(radio.Port());
     DelayRelay relay(rigctldSide.Port(), {});
@@ -65,14 +76,53 @@ TEST_F(RigctldNetworkTest, APulledCableIsShownDownWithinTheDeadlineOfThePull) {
     const auto rigLink = ConnectedRigLink(settings);
     WaitUntil([] { return false; }, 2500ms); // past the reads that follow connecting
 
-    const std::size_t asked = rigctldSide.ClientLines().size();
-    ASSERT_TRUE(WaitUntil([&] { return rigctldSide.ClientLines().size() > asked; }, 3000ms));
-    WaitUntil([] { return false; }, 50ms); // rigctld answers from its cache within this
-    relay.Command("hold");
-    QElapsedTimer pulled;
-    pulled.start();
+    const QElapsedTimer pulled = HoldJustAfterARound(rigctldSide, relay);
     ASSERT_TRUE(WaitUntil([&] { return !events_.LinkUp(); }, 8000ms)) << "the link was never shown down";
-    EXPECT_LE(pulled.elapsed(), RigctldLink::RequestTimeoutMs + 150);
+    EXPECT_LE(pulled.elapsed(), 5000);
+}
+
+// The 5 s count from the last reply, not from the next request: traffic held for 4.5 s from just after a
+// round was answered, while the next round waits, comes back in time, and the link stays up.
+TEST_F(RigctldNetworkTest, TrafficHeldForFourAndAHalfSecondsKeepsTheLinkUp) {
+    SimulatedRadio radio;
+    LoggingProxy rigctldSide(radio.Port());
+    DelayRelay relay(rigctldSide.Port(), {});
+    RigLinkSettings settings = radio.LinkSettings(250);
+    settings.Port = relay.Port();
+    const auto rigLink = ConnectedRigLink(settings);
+    WaitUntil([] { return false; }, 2500ms);
+    const int statusChanges = events_.statusChanges;
+
+    const QElapsedTimer pulled = HoldJustAfterARound(rigctldSide, relay);
+    WaitUntil([] { return false; }, std::chrono::milliseconds(4500 - pulled.elapsed()));
+    relay.Command("release");
+    const std::size_t asked = rigctldSide.ClientLines().size();
+    EXPECT_TRUE(WaitUntil([&] { return rigctldSide.ClientLines().size() > asked + 3; }, 3000ms))
+        << "the poll did not go on";
+    EXPECT_EQ(events_.statusChanges, statusChanges)
+        << "shown down: " << provider_->LinkProblem().value_or("");
+}
+
+// Rounds 9 s apart through a network with a 3.6 s round trip: each request is written after more than 4.5 s
+// without a reply, and still has the 4 s it needs.
+TEST_F(RigctldNetworkTest, ARequestAfterALongSilenceHasFourSeconds) {
+    SimulatedRadio radio;
+    LoggingProxy rigctldSide(radio.Port());
+    DelayRelay relay(rigctldSide.Port(), {.delayMs = 100});
+    RigLinkSettings settings = radio.LinkSettings(9000);
+    settings.Port = relay.Port();
+    const auto rigLink = ConnectedRigLink(settings);
+    WaitUntil([] { return false; }, 1000ms); // past the reads that follow connecting
+    relay.Command("delay 1800");
+    const int statusChanges = events_.statusChanges;
+
+    const std::size_t asked = rigctldSide.ClientLines().size();
+    ASSERT_TRUE(WaitUntil([&] { return rigctldSide.ClientLines().size() > asked; }, 12000ms)) << "no round";
+    // The round reached rigctld 1.8 s after it was written; 4.3 s after the write its answer has come back,
+    // or the link gave up on it.
+    WaitUntil([] { return false; }, 2500ms);
+    EXPECT_EQ(events_.statusChanges, statusChanges)
+        << "shown down: " << provider_->LinkProblem().value_or("");
 }
 
 // The cache timeout the link lowered goes back to what it found when the link closes and when it moves to

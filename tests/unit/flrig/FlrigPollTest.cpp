@@ -62,9 +62,11 @@ void PrintTo(const WrongCase& wrong, std::ostream* out) {
 
 class FlrigRoundWrongTest : public ::testing::TestWithParam<WrongCase> {};
 
-// A value of the wrong type anywhere: the round changes nothing, so no wrong frequency is ever shown.
+// A value of the wrong type anywhere: the round changes nothing, so no wrong frequency is ever shown. Every
+// value the round could read differs from the state before it: VFO A in use, 14074000 on it, USB, split
+// off and 1 Hz on VFO B.
 TEST_P(FlrigRoundWrongTest, ChangesNothingAndNamesTheCall) {
-    const FlrigState before{14074000, 14075000, RigVfo::A, false, 2};
+    const FlrigState before{7000000, 7001000, RigVfo::B, true, 1};
     FlrigState state = before;
     std::vector<std::string> modes = Modes;
     try {

@@ -175,7 +175,8 @@ TEST_F(TxPowerTest, PowerButtonSetsItsWattage) {
 struct ReplyCase {
     const char* name;
     const char* getHeader;
-    std::int32_t rigNumber;
+    std::int32_t followedRig;
+    std::int32_t rigNumber; // of the reply
     const char* reply;
     const char* setFiveWatts; // nullptr: no reading yet, nothing is sent
     std::vector<std::string> hints;
@@ -187,17 +188,21 @@ void PrintTo(const ReplyCase& replyCase, std::ostream* out) {
 }
 
 const ReplyCase ReplyCases[] = {
-    {"MatchingAnswer", "EX048", 1, "EX048050;", "EX048005;", {"050 W"}, {}},
-    {"ErrorAnswerAsksAgain", "EX048", 1, "?;", nullptr, {}, {300}},
-    {"EmptyAnswerAsksAgain", "EX048", 1, "", nullptr, {}, {300}},
-    {"EmptyHeaderMatchesNothing", "", 1, "050;", nullptr, {}, {300}},
-    {"OtherRigIgnored", "EX048", 2, "EX048050;", nullptr, {}, {}},
+    {"MatchingAnswer", "EX048", 1, 1, "EX048050;", "EX048005;", {"050 W"}, {}},
+    {"ErrorAnswerAsksAgain", "EX048", 1, 1, "?;", nullptr, {}, {300}},
+    {"EmptyAnswerAsksAgain", "EX048", 1, 1, "", nullptr, {}, {300}},
+    {"EmptyHeaderMatchesNothing", "", 1, 1, "050;", nullptr, {}, {300}},
+    {"OtherRigIgnored", "EX048", 1, 2, "EX048050;", nullptr, {}, {}},
+    {"Rig2Followed", "EX048", 2, 2, "EX048050;", "EX048005;", {"050 W"}, {}},
+    {"Rig1IgnoredWhileRig2IsFollowed", "EX048", 2, 1, "EX048050;", nullptr, {}, {}},
 };
 
 class RigCustomReplyTest : public TxPowerTest, public ::testing::WithParamInterface<ReplyCase> {};
 
 TEST_P(RigCustomReplyTest, TakesTheValueAfterTheCommandText) {
     settings.GetHeader = GetParam().getHeader;
+    server->secondRig = true;
+    link.FollowRig(GetParam().followedRig);
     power.AskTxPWR(link);
     Answer(GetParam().reply, GetParam().rigNumber);
     EXPECT_THAT(panel.hints, ElementsAreArray(GetParam().hints));

@@ -29,7 +29,8 @@ zipped=$(mktemp)
 trap 'rm -f "$zipped"' EXIT
 unzip -p "$zip" tarvex.exe >"$zipped"
 # The build's program without its debug information.
-x86_64-w64-mingw32-objdump -h "$zipped" | grep -q '\.debug' && fail "the zip's tarvex.exe is not stripped"
+sections=$(x86_64-w64-mingw32-objdump -h "$zipped")
+grep -q '\.debug' <<<"$sections" && fail "the zip's tarvex.exe is not stripped"
 [ "$(x86_64-w64-mingw32-objdump -x "$zipped" | grep -c 'DLL Name')" = \
     "$(x86_64-w64-mingw32-objdump -x "$build/tarvex.exe" | grep -c 'DLL Name')" ] ||
     fail "the zip's tarvex.exe is not the build's"
