@@ -57,14 +57,24 @@ function(tarvex_add_gtest target)
   endforeach()
 endfunction()
 
+# The cases of target, named with suffix, with their environment and labels (lists). The properties are set by
+# a file of our own that CTest reads after the discovered cases: passed through gtest_discover_tests, a list
+# of more than one entry would be split into separate arguments.
 function(tarvex_discover_gtests target suffix environment labels)
-  # An empty property value would swallow the next property name, so add only what is set.
+  string(MAKE_C_IDENTIFIER "${target}${suffix}_tests" list)
+  # Listed when CTest runs, so that a build directory configured again lists its cases without a rebuild.
+  gtest_discover_tests(${target} TEST_SUFFIX "${suffix}" TEST_LIST ${list} DISCOVERY_TIMEOUT 60
+                       DISCOVERY_MODE PRE_TEST)
   set(properties)
   if(environment)
-    list(APPEND properties ENVIRONMENT "${environment}")
+    string(APPEND properties " ENVIRONMENT [==[${environment}]==]")
   endif()
   if(labels)
-    list(APPEND properties LABELS "${labels}")
+    string(APPEND properties " LABELS [==[${labels}]==]")
   endif()
-  gtest_discover_tests(${target} TEST_SUFFIX "${suffix}" DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
+  if(properties)
+    set(file "${CMAKE_CURRENT_BINARY_DIR}/${list}_properties.cmake")
+    file(WRITE "${file}" "if(${list})\n  set_tests_properties(\${${list}} PROPERTIES${properties})\nendif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${file}")
+  endif()
 endfunction()
