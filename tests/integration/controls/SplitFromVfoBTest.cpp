@@ -49,9 +49,20 @@ TEST_P(StepFromVfoBTest, OpensASplitOnVfoAAndTheSplitTagEndsIt) {
     ASSERT_TRUE(WaitUntil([&] { return TextColour(Get<QLabel>("Label8")) == QColor(0x00FF00); }))
         << "VFO B never showed as receiving";
 
+    // rigctld 4.5 ends it by moving the transmitter to VFO B, 4.6 and later by moving it to VFO A: what
+    // counts is a transmit-VFO write and the split shown off.
+    const std::size_t before = radio->TraceCommands().size();
     Click("Label1");
-    ASSERT_TRUE(WaitUntil([&] { return radio->StateValue("txvfo") == "B" && Text("Label7") == "OFF"; }))
-        << radio->State() << ", split text " << Text("Label7").toStdString();
+    ASSERT_TRUE(WaitUntil([&] {
+        const auto trace = radio->TraceCommands();
+        return std::any_of(trace.begin() + static_cast<std::ptrdiff_t>(std::min(before, trace.size())),
+                           trace.end(),
+                           [](const std::string& command) {
+                               return command.rfind("FT", 0) == 0 && command.size() == 4;
+                           }) &&
+               Text("Label7") == "OFF";
+    })) << radio->State()
+        << ", split text " << Text("Label7").toStdString();
 
     Click(GetParam().button);
     ASSERT_TRUE(WaitUntil([&] { return radio->StateValue("freqA") == GetParam().freqA; })) << radio->State();
