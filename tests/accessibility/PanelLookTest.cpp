@@ -27,8 +27,10 @@ int DifferentPixels(const QImage& a, const QImage& b) {
     return different;
 }
 
+class PanelLookTest : public LivePanelTest {};
+
 // The simulated radio's start: both VFOs on 14.074.00, split off, 50 W on the default buttons.
-TEST_F(LivePanelTest, WithoutKeyboardFocusThePanelIsPixelForPixelTheStoredOne) {
+TEST_F(PanelLookTest, WithoutKeyboardFocusThePanelIsPixelForPixelTheStoredOne) {
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_TRUE(WaitUntil([&] { return Text("Label7") == "OFF"; }));
     const QImage shot = Screenshot(*form);
