@@ -48,5 +48,31 @@ TEST_F(PanelLookTest, WithoutKeyboardFocusThePanelIsPixelForPixelTheStoredOne) {
         << "this run's shot is " << TARVEX_PANEL_SHOT;
 }
 
+// Tab brings the focus to the VFO A readout: a frame shows there, and nothing else changes.
+TEST_F(PanelLookTest, KeyboardFocusShowsAFrameOnTheFocusedControlOnly) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(WaitUntil([&] { return Text("Label7") == "OFF"; }));
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QWidget& readout = Get<QWidget>("Label2");
+    for (int tab = 0; tab < 12 && !readout.hasFocus(); ++tab)
+        QTest::keyClick(form->windowHandle(), Qt::Key_Tab);
+    ASSERT_TRUE(readout.hasFocus());
+    const QImage shot = Screenshot(*form);
+    const QImage reference = QImage(TARVEX_PANEL_REFERENCE).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shot.size(), reference.size());
+    const QRect framed(readout.mapTo(form.get(), QPoint(0, 0)), readout.size());
+    int inside = 0;
+    int outside = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (shot.pixel(x, y) != reference.pixel(x, y))
+                ++(framed.contains(x, y) ? inside : outside);
+    shot.save(TARVEX_PANEL_FOCUS_SHOT);
+    // A frame around 118 x 25 pixels has some 280; a few would be no frame one could see.
+    EXPECT_GT(inside, 100) << "this run's shot is " << TARVEX_PANEL_FOCUS_SHOT;
+    EXPECT_EQ(outside, 0) << "this run's shot is " << TARVEX_PANEL_FOCUS_SHOT;
+}
+
 } // namespace
 } // namespace tarvex::test
