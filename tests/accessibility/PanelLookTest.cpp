@@ -2,12 +2,14 @@
 // reader must not change a pixel of it until the keyboard is used.
 #include "tests/integration/panel/LivePanel.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QScreen>
 #include <QTest>
 #include <cstdlib>
+#include <functional>
+#include <utility>
 
 namespace tarvex::test {
 namespace {
@@ -33,19 +35,35 @@ class PanelLookTest : public LivePanelTest {};
 TEST_F(PanelLookTest, WithoutKeyboardFocusThePanelIsPixelForPixelTheStoredOne) {
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_TRUE(WaitUntil([&] { return Text("Label7") == "OFF"; }));
-    const QImage shot = Screenshot(*form);
     // TARVEX_WRITE_PANEL_REFERENCE=1 stores the shot as the reference instead (from a build whose look is
     // the wanted one).
     if (qEnvironmentVariableIntValue("TARVEX_WRITE_PANEL_REFERENCE") == 1) {
-        ASSERT_TRUE(shot.save(TARVEX_PANEL_REFERENCE));
+        ASSERT_TRUE(Screenshot(*form).save(TARVEX_PANEL_REFERENCE));
         GTEST_SKIP() << "reference written to " << TARVEX_PANEL_REFERENCE;
     }
-    const QImage reference(TARVEX_PANEL_REFERENCE);
+    const QImage reference = QImage(TARVEX_PANEL_REFERENCE).convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(reference.isNull()) << "no reference at " << TARVEX_PANEL_REFERENCE;
-    ASSERT_EQ(shot.size(), reference.size());
-    shot.save(TARVEX_PANEL_SHOT);
-    EXPECT_EQ(DifferentPixels(shot, reference.convertToFormat(QImage::Format_RGB32)), 0)
-        << "this run's shot is " << TARVEX_PANEL_SHOT;
+
+    // Not yet active; active, as on a desktop, where the window gives its first control the focus; then
+    // with the focus where a click puts it.
+    const std::pair<const char*, std::function<void()>> states[] = {
+        {"inactive", [] {}},
+        {"active",
+         [&] {
+             form->activateWindow();
+             ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+             ASSERT_NE(QApplication::focusWidget(), nullptr);
+         }},
+        {"clicked", [&] { Get<QWidget>("Button3").setFocus(Qt::MouseFocusReason); }},
+    };
+    for (const auto& [state, reach] : states) {
+        SCOPED_TRACE(state);
+        ASSERT_NO_FATAL_FAILURE(reach());
+        const QImage shot = Screenshot(*form);
+        ASSERT_EQ(shot.size(), reference.size());
+        shot.save(TARVEX_PANEL_SHOT);
+        EXPECT_EQ(DifferentPixels(shot, reference), 0) << "this run's shot is " << TARVEX_PANEL_SHOT;
+    }
 }
 
 // Tab brings the focus to the VFO A readout: a frame shows there, and nothing else changes.
