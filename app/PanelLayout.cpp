@@ -109,11 +109,14 @@ PanelControls CreatePanelControls(QWidget& client) {
 
     // Top to bottom, left to right; the readouts only by Tab, so that a click does not move the focus.
     std::vector<QWidget*> focusOrder{controls.ProgressBar1};
-    focusOrder.insert(focusOrder.end(), controls.powerButtons.begin(), controls.powerButtons.end());
-    focusOrder.insert(focusOrder.end(), {controls.Label2, controls.Label7, controls.Label6});
-    focusOrder.insert(focusOrder.end(), controls.stepButtons.begin(), controls.stepButtons.end());
-    for (PanelLabel* readout : {controls.Label2, controls.Label7, controls.Label6})
+    for (QPushButton* button : controls.powerButtons)
+        focusOrder.push_back(button);
+    for (PanelLabel* readout : {controls.Label2, controls.Label7, controls.Label6}) {
         readout->setFocusPolicy(Qt::TabFocus);
+        focusOrder.push_back(readout);
+    }
+    for (QPushButton* button : controls.stepButtons)
+        focusOrder.push_back(button);
     for (std::size_t i = 1; i < focusOrder.size(); ++i)
         QWidget::setTabOrder(focusOrder[i - 1], focusOrder[i]);
     return controls;
