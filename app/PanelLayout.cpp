@@ -80,8 +80,8 @@ PanelControls CreatePanelControls(QWidget& client) {
         const QString name = QString("Button%1").arg(tag);
         controls.powerButtons[index] = AddButton(client, name.toLatin1().constData(), powerCaptions[index],
                                                  QRect(40 * (tag - 1), 8, 41, 17), tag);
-        controls.powerButtons[index]->setAccessibleName(
-            QString::fromStdString(PowerButtonName(QString(powerCaptions[index]).chopped(1).toStdString())));
+        SetSpokenName(*controls.powerButtons[index],
+                      PowerButtonName(QString(powerCaptions[index]).chopped(1).toStdString()));
     }
 
     controls.stepButtons = {

@@ -11,6 +11,11 @@ namespace tarvex {
 
 namespace {
 
+// A number, or no value at all.
+QVariant Value(const std::optional<std::int32_t>& number) {
+    return number ? QVariant(*number) : QVariant();
+}
+
 // The bar to assistive technology: a progress bar whose value is the power in watts.
 class PowerBarAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
 public:
@@ -28,18 +33,14 @@ public:
         return QAccessibleWidget::text(kind);
     }
 
-    QVariant currentValue() const override { return Optional(Bar().Spoken().watts); }
+    QVariant currentValue() const override { return Value(Bar().Spoken().watts); }
     void setCurrentValue(const QVariant&) override {} // the bar shows; the buttons set
-    QVariant maximumValue() const override { return Optional(Bar().Spoken().top); }
+    QVariant maximumValue() const override { return Value(Bar().Spoken().top); }
     QVariant minimumValue() const override { return 0; }
     QVariant minimumStepSize() const override { return 1; }
 
 private:
     const PowerBar& Bar() const { return *static_cast<const PowerBar*>(object()); }
-
-    static QVariant Optional(const std::optional<std::int32_t>& value) {
-        return value ? QVariant(*value) : QVariant();
-    }
 };
 
 QAccessibleInterface* PowerBarInterface(const QString&, QObject* object) {
@@ -60,7 +61,7 @@ void PowerBar::SetSpoken(const SpokenPower& spoken) {
     if (spoken == spoken_)
         return;
     spoken_ = spoken;
-    QAccessibleValueChangeEvent changed(this, spoken_.watts ? QVariant(*spoken_.watts) : QVariant());
+    QAccessibleValueChangeEvent changed(this, Value(spoken_.watts));
     QAccessible::updateAccessibility(&changed);
 }
 
