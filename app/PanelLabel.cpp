@@ -1,8 +1,13 @@
 #include "app/PanelLabel.h"
 
+#include "app/KeyboardFocus.h"
+#include "app/PanelButton.h"
+
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <algorithm>
 
 namespace tarvex {
@@ -58,6 +63,21 @@ void PanelLabel::FitFont() {
 void PanelLabel::resizeEvent(QResizeEvent* event) {
     QLabel::resizeEvent(event);
     FitFont();
+}
+
+void PanelLabel::keyPressEvent(QKeyEvent* event) {
+    if ((IsEnterKey(*event) || (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier)) &&
+        !event->isAutoRepeat()) {
+        emit clicked();
+        return;
+    }
+    QLabel::keyPressEvent(event);
+}
+
+void PanelLabel::paintEvent(QPaintEvent* event) {
+    QLabel::paintEvent(event);
+    QPainter painter(this);
+    DrawKeyboardFocus(*this, painter);
 }
 
 void PanelLabel::mousePressEvent(QMouseEvent* event) {

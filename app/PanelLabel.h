@@ -9,7 +9,7 @@ namespace tarvex {
 // design font (a substitute font can be), it draws the text condensed or in a smaller size of that font, so
 // that no text is cut and no label paints over its neighbours. The readouts double as controls, so a label
 // reports a left click (press and release inside it); its presses never reach the window, which would start a
-// drag.
+// drag. A readout the keyboard can reach takes Space or Enter as that click.
 class PanelLabel : public QLabel {
     Q_OBJECT
 
@@ -22,6 +22,8 @@ signals:
     void clicked();
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -1,9 +1,11 @@
 #include "app/PanelLayout.h"
 
+#include "panel/SpokenReadout.h"
 #include "resources/Resources.h"
 
 #include <QFont>
 #include <QPalette>
+#include <vector>
 
 namespace tarvex {
 
@@ -26,7 +28,7 @@ QFont ReadoutFont(int pixelSize) {
 }
 
 QPushButton* AddButton(QWidget& client, const char* name, const QString& caption, QRect place, int tag) {
-    auto* button = new QPushButton(caption, &client);
+    auto* button = new PanelButton(caption, &client);
     button->setObjectName(name);
     button->setProperty(TagProperty, tag);
     button->setGeometry(place);
@@ -63,13 +65,14 @@ PanelControls CreatePanelControls(QWidget& client) {
     SetBackgroundColour(client, ToQColor(PanelColour::Black));
 
     PanelControls controls{};
-    controls.ProgressBar1 = new QProgressBar(&client);
+    controls.ProgressBar1 = new PowerBar(&client);
     controls.ProgressBar1->setObjectName("ProgressBar1");
     controls.ProgressBar1->setGeometry(0, 0, 281, 9);
     controls.ProgressBar1->setRange(0, 10000);
     controls.ProgressBar1->setValue(0);
     controls.ProgressBar1->setTextVisible(false);
     controls.ProgressBar1->setToolTip("Hint");
+    controls.ProgressBar1->setAccessibleName("Transmit power");
 
     const std::array<const char*, 7> powerCaptions{"5W", "10W", "20W", "40W", "60W", "80W", "100W"};
     for (int tag = 1; tag <= 7; ++tag) {
@@ -77,6 +80,8 @@ PanelControls CreatePanelControls(QWidget& client) {
         const QString name = QString("Button%1").arg(tag);
         controls.powerButtons[index] = AddButton(client, name.toLatin1().constData(), powerCaptions[index],
                                                  QRect(40 * (tag - 1), 8, 41, 17), tag);
+        SetSpokenName(*controls.powerButtons[index],
+                      PowerButtonName(QString(powerCaptions[index]).chopped(1).toStdString()));
     }
 
     controls.stepButtons = {
@@ -85,6 +90,8 @@ PanelControls CreatePanelControls(QWidget& client) {
         AddButton(client, "Button10", "100Hz+ >", QRect(136, 56, 73, 17), 0),
         AddButton(client, "Button11", "1kHz+ >>", QRect(208, 56, 73, 17), 0),
     };
+    for (std::size_t i = 0; i < StepDeltas.size(); ++i)
+        SetSpokenName(*controls.stepButtons[i], StepButtonName(StepDeltas[i]));
 
     // Created in the design's order, which is also their stacking order where they overlap.
     controls.Label1 =
@@ -99,6 +106,19 @@ PanelControls CreatePanelControls(QWidget& client) {
         AddLabel(client, {"Label3", "VFO-A", QRect(0, 43, 33, 13), UiFont(true), PanelColour::White});
     controls.Label8 =
         AddLabel(client, {"Label8", "VFO-B", QRect(164, 43, 32, 13), UiFont(true), PanelColour::Red});
+
+    // Top to bottom, left to right; the readouts only by Tab, so that a click does not move the focus.
+    std::vector<QWidget*> focusOrder{controls.ProgressBar1};
+    for (QPushButton* button : controls.powerButtons)
+        focusOrder.push_back(button);
+    for (PanelLabel* readout : {controls.Label2, controls.Label7, controls.Label6}) {
+        readout->setFocusPolicy(Qt::TabFocus);
+        focusOrder.push_back(readout);
+    }
+    for (QPushButton* button : controls.stepButtons)
+        focusOrder.push_back(button);
+    for (std::size_t i = 1; i < focusOrder.size(); ++i)
+        QWidget::setTabOrder(focusOrder[i - 1], focusOrder[i]);
     return controls;
 }
 
@@ -116,6 +136,12 @@ void SetBackgroundColour(QWidget& widget, const QColor& colour) {
     QPalette palette = widget.palette();
     palette.setColor(QPalette::Window, colour);
     widget.setPalette(palette);
+}
+
+void SetSpokenName(QWidget& widget, const std::string& name) {
+    const QString spoken = QString::fromStdString(name);
+    if (widget.accessibleName() != spoken)
+        widget.setAccessibleName(spoken);
 }
 
 } // namespace tarvex

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -33,7 +34,9 @@ void ReportError(const std::exception& error) {
 TForm1::TForm1(TForm1Dependencies dependencies, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), dependencies_(std::move(dependencies)),
       store_(dependencies_.settingsFile), client_(new QWidget(this)),
-      controls_(CreatePanelControls(*client_)), Timer1(blinkTimers_, Guarded([this] { Timer1Timer(*this); })),
+      controls_(CreatePanelControls(*client_)),
+      announcer_(*controls_.Label2, *controls_.Label6, *controls_.Label7),
+      Timer1(blinkTimers_, Guarded([this] { Timer1Timer(*this); })),
       Timer2(blinkTimers_, Guarded([this] { Timer2Timer(*this); })),
       DelayedAskTxPWR(powerTimers_, Guarded([this] {
                           // A poll while the link is down would only bring a box every two seconds.
@@ -93,10 +96,9 @@ void TForm1::WireControls() {
                 Guarded([this, tag] { power_.PowerButtonClick(Rig(), tag); }));
     }
 
-    constexpr std::array<std::int32_t, 4> stepDeltas{-1000, -100, 100, 1000};
-    for (std::size_t i = 0; i < stepDeltas.size(); ++i)
+    for (std::size_t i = 0; i < StepDeltas.size(); ++i)
         connect(controls_.stepButtons[i], &QPushButton::clicked, this,
-                Guarded([this, delta = stepDeltas[i]] { TuneStep(Rig(), settings_, delta); }));
+                Guarded([this, delta = StepDeltas[i]] { TuneStep(Rig(), settings_, delta); }));
 
     const auto onClick = [this](PanelLabel* label, auto action) {
         connect(label, &PanelLabel::clicked, this, Guarded(action));
@@ -111,7 +113,12 @@ void TForm1::WireControls() {
 
 void TForm1::CreateSettingsDialog() {
     form2_ = std::make_unique<TForm2>(
-        settings_, [this] { power_.ShowPowerMeter(); }, ReportError, this);
+        settings_,
+        [this] {
+            power_.ShowPowerMeter();
+            ShowSpokenPower();
+        },
+        ReportError, this);
 }
 
 void TForm1::FormCreate() {
@@ -229,6 +236,7 @@ bool TForm1::ShowLinkState() {
     if (down == linkShownDown_)
         return !down;
     linkShownDown_ = down;
+    announcer_.Show(SpeakReadout(reading_, down));
     for (PanelLabel* lcd : {controls_.Label2, controls_.Label6, controls_.Label7}) {
         if (down) {
             auto* dimmed = new QGraphicsOpacityEffect(lcd);
@@ -309,10 +317,18 @@ void TForm1::ApplyPanelUpdate(const PanelUpdate& update) {
     if (update.timer2Interval)
         Timer2.SetInterval(*update.timer2Interval);
     for (QPushButton* button : controls_.powerButtons) {
-        const auto& caption = update.buttonCaptions.at(button->property(TagProperty).toUInt());
-        if (caption)
+        const auto tag = button->property(TagProperty).toUInt();
+        if (const auto& caption = update.buttonCaptions.at(tag))
             button->setText(QString::fromStdString(*caption));
+        if (const auto& name = update.buttonNames.at(tag))
+            SetSpokenName(*button, *name);
     }
+    Remember(reading_, update.reading);
+    announcer_.Show(SpeakReadout(reading_, linkShownDown_));
+}
+
+void TForm1::ShowSpokenPower() {
+    controls_.ProgressBar1->SetSpoken(power_.Spoken());
 }
 
 void TForm1::paintEvent(QPaintEvent*) {
@@ -322,7 +338,28 @@ void TForm1::paintEvent(QPaintEvent*) {
 }
 
 void TForm1::contextMenuEvent(QContextMenuEvent* event) {
-    popupMenu1_->popup(event->globalPos());
+    if (event->reason() == QContextMenuEvent::Keyboard)
+        PopupMenuAtFocus();
+    else
+        popupMenu1_->popup(event->globalPos());
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event) {
+    // The menu key, and Shift+F10 for keyboards without one.
+    if ((event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier) ||
+        (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
+        PopupMenuAtFocus();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TForm1::PopupMenuAtFocus() {
+    // Some window systems also turn the menu key into a context menu event.
+    if (popupMenu1_->isVisible())
+        return;
+    const QWidget* at = focusWidget() != nullptr ? focusWidget() : client_;
+    popupMenu1_->popup(at->mapToGlobal(QPoint(0, at->height())));
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
@@ -443,6 +480,8 @@ void TForm1::SetDelayedAskTxPWRInterval(int ms) {
 }
 
 void TForm1::SetPowerBarPosition(int position) {
+    // Said before the bar moves, so that the bar's change carries the new reading.
+    ShowSpokenPower();
     // QProgressBar ignores values outside its range instead of limiting them.
     controls_.ProgressBar1->setValue(std::clamp(position, 0, TxPower::BarMaximum));
 }

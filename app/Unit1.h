@@ -2,6 +2,7 @@
 
 #include "app/LcdFont.h"
 #include "app/PanelLayout.h"
+#include "app/ReadoutAnnouncer.h"
 #include "app/RigServer.h"
 #include "app/WindowTimer.h"
 #include "panel/Readout.h"
@@ -51,6 +52,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -78,11 +80,14 @@ private:
                         const RigVariant& reply);
     void RefreshPanel();
     void ApplyPanelUpdate(const PanelUpdate& update);
+    void ShowSpokenPower();
 
     void FormMouseDown(QMouseEvent& event);
     void FormMouseMove(QMouseEvent& event);
     void FormMouseUp(QMouseEvent& event);
     bool HoldsBackMenu();
+    // The menu opened from the keyboard, under the control that has the focus.
+    void PopupMenuAtFocus();
     void StartDrag();
 
     void OnTop1Click();
@@ -109,6 +114,9 @@ private:
 
     QWidget* client_;
     PanelControls controls_;
+    ReadoutAnnouncer announcer_;
+    // What the refreshes read so far, for the readouts' spoken names.
+    ReadoutReading reading_;
     QMenu* popupMenu1_ = nullptr;
     QAction* OnTop1 = nullptr;
     QAction* OmniRigsettings1 = nullptr;

@@ -32,15 +32,20 @@ foreach(dir IN LISTS rigctld_dirs)
 endforeach()
 
 # tarvex_add_gtest(<target> SOURCES <files...> LIBRARIES <libs...> [ENVIRONMENT <VAR=value...>] [LABELS <labels...>]
-#                  [EACH_HAMLIB])
+#                  [LAUNCHER <command...>] [EACH_HAMLIB])
 # One GoogleTest executable, its cases registered with CTest one by one. Its main() fails skipped tests when
-# the environment has CI set to true, 1 or yes (any case). With EACH_HAMLIB the cases are registered once for
-# each rigctld above, named "<case>/hamlib-<version>" and labelled hamlib-<version>; that rigctld comes first
-# on their PATH, and TARVEX_HAMLIB_VERSION names it.
+# the environment has CI set to true, 1 or yes (any case). A LAUNCHER runs the listing and every case
+# (dbus-run-session --). With EACH_HAMLIB the cases are registered once for each rigctld above, named
+# "<case>/hamlib-<version>" and labelled hamlib-<version>; that rigctld comes first on their PATH, and
+# TARVEX_HAMLIB_VERSION names it.
 function(tarvex_add_gtest target)
-  cmake_parse_arguments(ARG "EACH_HAMLIB" "" "SOURCES;LIBRARIES;ENVIRONMENT;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "EACH_HAMLIB" "" "SOURCES;LIBRARIES;ENVIRONMENT;LABELS;LAUNCHER" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBRARIES} tarvex_test_main)
+  if(ARG_LAUNCHER)
+    # gtest_discover_tests runs the test program through this property's command.
+    set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${ARG_LAUNCHER}")
+  endif()
   if(NOT ARG_EACH_HAMLIB)
     tarvex_discover_gtests(${target} "" "${ARG_ENVIRONMENT}" "${ARG_LABELS}")
     return()

@@ -20,13 +20,24 @@ std::string FormatFrequency(std::int32_t hz) {
     return text;
 }
 
+namespace {
+
+// Unsigned: |INT64_MIN| does not fit a signed 64-bit value.
+std::uint64_t Magnitude(std::int64_t offset) {
+    return offset < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(offset)
+                      : static_cast<std::uint64_t>(offset);
+}
+
+} // namespace
+
+bool IsCrossBand(std::int64_t offset) {
+    return Magnitude(offset) > 2000000;
+}
+
 std::string FormatSplitOffset(std::int64_t offset) {
-    constexpr std::uint64_t crossBandAbove = 2000000;
-    // Unsigned magnitude: |INT64_MIN| does not fit a signed 64-bit value.
-    const std::uint64_t magnitude = offset < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(offset)
-                                               : static_cast<std::uint64_t>(offset);
-    if (magnitude > crossBandAbove)
+    if (IsCrossBand(offset))
         return "Cross Band!";
+    const std::uint64_t magnitude = Magnitude(offset);
 
     // Below 1000 there is nothing to group.
     std::string digits = std::to_string(magnitude);
@@ -47,31 +58,40 @@ void ShowFrequencies(TOmniRigX& rigLink, PanelUpdate& update) {
     update.label6TextColour = freqA == freqB ? PanelColour::Lime : PanelColour::Yellow;
     update.label2Text = FormatFrequency(freqA);
     update.label6Text = FormatFrequency(freqB);
+    update.reading.freqA = freqA;
+    update.reading.freqB = freqB;
 }
 
 // Vfo is read afresh for every comparison, so one to four reads are made.
-void ShowVfoState(TOmniRigX& rigLink, PanelUpdate& update) {
-    if (VfoIs(rigLink, PM_VFOAA) || VfoIs(rigLink, PM_VFOAB)) {
-        update.label3TextColour = PanelColour::Lime;
-        update.label8TextColour = PanelColour::Red;
-    } else if (VfoIs(rigLink, PM_VFOBA) || VfoIs(rigLink, PM_VFOBB)) {
-        update.label3TextColour = PanelColour::Red;
-        update.label8TextColour = PanelColour::Lime;
-    }
+std::optional<std::int32_t> MatchingVfo(TOmniRigX& rigLink) {
+    for (const std::int32_t code : {PM_VFOAA, PM_VFOAB, PM_VFOBA, PM_VFOBB})
+        if (VfoIs(rigLink, code))
+            return code;
+    return std::nullopt;
 }
 
-// The transmit offset of a split, the frequencies read afresh: transmit minus receive.
-std::int64_t SplitOffset(TOmniRigX& rigLink) {
+void ShowVfoState(TOmniRigX& rigLink, PanelUpdate& update) {
+    const std::optional<std::int32_t> vfo = MatchingVfo(rigLink);
+    if (!vfo)
+        return;
+    const bool aReceives = *vfo == PM_VFOAA || *vfo == PM_VFOAB;
+    update.label3TextColour = aReceives ? PanelColour::Lime : PanelColour::Red;
+    update.label8TextColour = aReceives ? PanelColour::Red : PanelColour::Lime;
+    update.reading.vfo = vfo;
+}
+
+// The split's VFO code and transmit offset, the frequencies read afresh: transmit minus receive.
+SplitReading SplitOn(TOmniRigX& rigLink) {
     const std::int32_t vfo = rigLink.Rig()->Vfo();
     if (vfo == PM_VFOAB) {
         const std::int64_t transmit = rigLink.Rig()->FreqB();
-        return transmit - rigLink.Rig()->FreqA();
+        return {true, vfo, transmit - rigLink.Rig()->FreqA()};
     }
     if (vfo == PM_VFOBA) {
         const std::int64_t transmit = rigLink.Rig()->FreqA();
-        return transmit - rigLink.Rig()->FreqB();
+        return {true, vfo, transmit - rigLink.Rig()->FreqB()};
     }
-    return 0;
+    return {true, vfo, 0};
 }
 
 void ShowSplitState(TOmniRigX& rigLink, PanelUpdate& update) {
@@ -82,17 +102,21 @@ void ShowSplitState(TOmniRigX& rigLink, PanelUpdate& update) {
         update.label7Background = PanelColour::Black;
         update.label7TextColour = PanelColour::Lime;
         update.label1TextColour = PanelColour::Lime;
+        update.reading.split = SplitReading{};
         return;
     }
-    const std::int64_t offset = SplitOffset(rigLink);
-    update.label7Text = FormatSplitOffset(offset);
+    const SplitReading split = SplitOn(rigLink);
+    update.label7Text = FormatSplitOffset(split.offset);
+    update.reading.split = split;
     update.label1TextColour = PanelColour::Red;
     update.timer1Interval = 500; // Label7's colours are the blink's business
 }
 
 void ShowPowerButtons(const RigSettings& settings, PanelUpdate& update) {
-    for (int tag = 1; tag <= PowerButtonValues::Count; ++tag)
+    for (int tag = 1; tag <= PowerButtonValues::Count; ++tag) {
         update.buttonCaptions.at(static_cast<std::size_t>(tag)) = settings.PButton[tag] + "W";
+        update.buttonNames.at(static_cast<std::size_t>(tag)) = PowerButtonName(settings.PButton[tag]);
+    }
 }
 
 } // namespace

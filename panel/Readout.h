@@ -1,6 +1,7 @@
 #pragma once
 
 #include "panel/PanelColours.h"
+#include "panel/SpokenReadout.h"
 #include "rig/OmniRig_TLB.h"
 #include "settings/RigSettings.h"
 
@@ -18,6 +19,8 @@ std::string FormatFrequency(std::int32_t hz);
 // "0 Hz", "-500 Hz", "1.500 Hz", "2.000.000 Hz"; "Cross Band!" beyond 2 MHz either way. 64-bit so that the
 // difference of two 32-bit frequencies always fits.
 std::string FormatSplitOffset(std::int64_t offset);
+// Whether a split offset is shown as "Cross Band!".
+bool IsCrossBand(std::int64_t offset);
 
 // What one refresh changes on the main window; an unset field leaves its control as it is.
 struct PanelUpdate {
@@ -26,6 +29,8 @@ struct PanelUpdate {
         label7Background, label7TextColour;
     std::optional<int> timer1Interval, timer2Interval;        // apply Timer1 first, then Timer2
     std::array<std::optional<std::string>, 8> buttonCaptions; // index = button tag 1..7, [0] unused
+    std::array<std::optional<std::string>, 8> buttonNames;    // what a screen reader says for them
+    ReadoutReading reading;                                   // what the texts were made from
 };
 
 // Runs ShowFrequencies, ShowVfoState, ShowSplitState and ShowPowerButtons in that order, fetching the rig

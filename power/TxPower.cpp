@@ -82,6 +82,13 @@ void TxPower::ShowPowerMeter() {
     PlacePowerOnBar(watts, settings_.PButton, [this](int position) { panel_.SetPowerBarPosition(position); });
 }
 
+SpokenPower TxPower::Spoken() const {
+    SpokenPower spoken{
+        TryStrToInt(txPWRValue_), TryStrToInt(settings_.PButton[PowerButtonValues::Count]), {}};
+    spoken.text = spoken.watts ? std::to_string(*spoken.watts) + " W" : "no reading";
+    return spoken;
+}
+
 void TxPower::OnStartDelayedAskTxPWR(TOmniRigX& rigLink) {
     // The timer is a one-shot; it is stopped even when the query fails, or every tick would send the
     // failing query again and bring another error box.

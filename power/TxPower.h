@@ -6,6 +6,7 @@
 #include "settings/RigSettings.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace tarvex {
@@ -21,6 +22,15 @@ public:
     virtual void SetPowerBarHint(const std::string& hint) = 0;
     // The byte codec's message box.
     virtual void ShowMessage(const std::string& message) = 0;
+};
+
+// What the power bar tells a screen reader: the reading in watts ("50 W") on a scale up to the top button's
+// wattage. Without a reading in whole watts, or with a top that is no whole number, that part is unset.
+struct SpokenPower {
+    std::optional<std::int32_t> watts;
+    std::optional<std::int32_t> top;
+    std::string text;
+    bool operator==(const SpokenPower&) const = default;
 };
 
 // Reads and sets the radio's transmit power with the raw CAT commands of the settings, and recognises the
@@ -56,6 +66,8 @@ public:
     // Redraws the bar from the last reading; raises ConversionError when it or a button value is not a
     // whole number.
     void ShowPowerMeter();
+    // The last reading and the bar's scale, for a screen reader.
+    SpokenPower Spoken() const;
     // DelayedAskTxPWR's handler.
     void OnStartDelayedAskTxPWR(TOmniRigX& rigLink);
     // CustomValidTimer's handler.

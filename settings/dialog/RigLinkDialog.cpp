@@ -20,6 +20,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <utility>
+#include <vector>
 
 namespace tarvex {
 
@@ -97,6 +98,7 @@ RigLinkDialog::RigLinkDialog(const RigLinkSettings& current, ApplyHandler onAppl
     modelList_ = new QListWidget(this);
     modelList_->setObjectName(QStringLiteral("Models"));
     modelList_->setMinimumWidth(320);
+    modelList_->setAccessibleName(QStringLiteral("Radio model"));
     modelProblem_ = MakeProblemLabel(this, "ModelProblem");
     device_ = new SerialDeviceBox(this);
     device_->setObjectName(QStringLiteral("Device"));
@@ -124,6 +126,7 @@ RigLinkDialog::RigLinkDialog(const RigLinkSettings& current, ApplyHandler onAppl
     testResult_->setObjectName(QStringLiteral("TestResult"));
     testResult_->setWordWrap(true);
     testResult_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    testResult_->setAccessibleName(QStringLiteral("Test result"));
     buttons_ = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
 
     auto* ownFields = new QFormLayout;
@@ -153,6 +156,23 @@ RigLinkDialog::RigLinkDialog(const RigLinkSettings& current, ApplyHandler onAppl
     layout->addLayout(common);
     layout->addLayout(testRow);
     layout->addWidget(buttons_);
+
+    // The keyboard goes down the dialog as it reads: each way with its fields, then what they share.
+    const std::vector<QWidget*> focusOrder{own_,
+                                           modelFilter_,
+                                           modelList_,
+                                           device_,
+                                           baud_,
+                                           running_,
+                                           flrig_,
+                                           host_,
+                                           port_,
+                                           pollMs_,
+                                           test_,
+                                           buttons_->button(QDialogButtonBox::Ok),
+                                           buttons_->button(QDialogButtonBox::Cancel)};
+    for (std::size_t i = 1; i < focusOrder.size(); ++i)
+        setTabOrder(focusOrder[i - 1], focusOrder[i]);
 
     FillModels();
     (usesFlrig ? flrig_ : current.Model != 0 ? own_ : running_)->setChecked(true);

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QFocusEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -76,8 +77,6 @@ QLineEdit* PlaceEdit(QWidget* parent, const char* name, const QRect& place, int 
 QPushButton* PlaceButton(QWidget* parent, const char* name, const QRect& place, const QString& text) {
     auto* button = Place<QPushButton>(parent, name, place);
     button->setText(text);
-    // Enter in a field does not press a button.
-    button->setAutoDefault(false);
     return button;
 }
 
@@ -111,6 +110,8 @@ TForm2::TForm2(RigSettings& settings, std::function<void()> showPowerMeter, Erro
 void TForm2::CreateControls() {
     auto* GroupBox2 = Place<QGroupBox>(this, "GroupBox2", {8, 0, 337, 73});
     GroupBox2->setTitle(QStringLiteral("TxPower Command properties"));
+    // Labels name the fields they stand before for assistive technology; Edit1 and the power edits have no
+    // label of their own.
     auto* StaticText2 = Place<QLabel>(GroupBox2, "StaticText2", {8, 18, 62, 17});
     StaticText2->setText(QStringLiteral("Get TxPWR"));
     StaticText2->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -118,10 +119,14 @@ void TForm2::CreateControls() {
     CheckBox1 = Place<QCheckBox>(GroupBox2, "CheckBox1", {136, 16, 121, 18});
     CheckBox1->setText(QStringLiteral("Same as  Set TxPWR"));
     Edit1 = PlaceEdit(GroupBox2, "Edit1", {264, 15, 57, 21}, HeaderMaxLength);
-    PlaceFitted<QLabel>(GroupBox2, "Label2", {8, 48}, QStringLiteral("Answer Length"));
+    Edit1->setAccessibleName(QStringLiteral("Set TxPWR"));
+    auto* Label2 = PlaceFitted<QLabel>(GroupBox2, "Label2", {8, 48}, QStringLiteral("Answer Length"));
     Edit3 = PlaceEdit(GroupBox2, "Edit3", {88, 44, 33, 21}, AnswerLengthMaxLength);
-    PlaceFitted<QLabel>(GroupBox2, "Label1", {128, 48}, QStringLiteral("End symbol"));
+    auto* Label1 = PlaceFitted<QLabel>(GroupBox2, "Label1", {128, 48}, QStringLiteral("End symbol"));
     Edit4 = PlaceEdit(GroupBox2, "Edit4", {192, 44, 17, 21}, TerminatorMaxLength);
+    StaticText2->setBuddy(Edit2);
+    Label2->setBuddy(Edit3);
+    Label1->setBuddy(Edit4);
 
     auto* GroupBox3 = Place<QGroupBox>(this, "GroupBox3", {8, 80, 337, 57});
     GroupBox3->setTitle(QStringLiteral("Set Power buttons value"));
@@ -130,6 +135,7 @@ void TForm2::CreateControls() {
         QLineEdit* edit =
             PlaceEdit(GroupBox3, name.c_str(), {8 + (tag - 1) * 40, 16, 25, 21}, WattsMaxLength);
         edit->setProperty(TagProperty, tag);
+        edit->setAccessibleName(QStringLiteral("Power button %1, watts").arg(tag));
         powerEdits_.at(static_cast<std::size_t>(tag - 1)) = edit;
     }
     PlaceFitted<QLabel>(GroupBox3, "Label4", {280, 20}, QStringLiteral("Watts"));
@@ -151,6 +157,8 @@ void TForm2::CreateControls() {
 
     Button1 = PlaceButton(this, "Button1", {208, 184, 65, 25}, QStringLiteral("Ok"));
     Button2 = PlaceButton(this, "Button2", {280, 184, 65, 25}, QStringLiteral("Cancel"));
+    // Enter presses Ok unless another button has the focus; Escape is Cancel.
+    Button1->setDefault(true);
 }
 
 // Groups are not focus stops in Qt; this is the order of their focusable controls.
@@ -173,6 +181,15 @@ void TForm2::showEvent(QShowEvent* event) {
     // A spontaneous show is the window system restoring the dialog, not the program showing it.
     if (!event->spontaneous())
         FormShow();
+}
+
+void TForm2::keyPressEvent(QKeyEvent* event) {
+    // Enter presses Ok as a click does: the field is left first, so that a power edit is validated.
+    const bool enter = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+                       (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (enter && qobject_cast<QPushButton*>(focusWidget()) == nullptr)
+        Button1->setFocus(Qt::OtherFocusReason);
+    QDialog::keyPressEvent(event);
 }
 
 bool TForm2::eventFilter(QObject* watched, QEvent* event) {

@@ -261,5 +261,17 @@ TEST_F(TxPowerTest, BarBeforeTheFirstReadingRaisesAndStaysPut) {
     EXPECT_THAT(panel.positions, IsEmpty());
 }
 
+// A screen reader hears the reading in watts on the scale of the top button, not the bar's position.
+TEST_F(TxPowerTest, SpokenPowerIsTheReadingInWatts) {
+    EXPECT_EQ(power.Spoken(), (SpokenPower{std::nullopt, 100, "no reading"}));
+    settings.PButton[7] = "50";
+    power.AskTxPWR(link);
+    Answer("EX048005;");
+    EXPECT_EQ(power.Spoken(), (SpokenPower{5, 50, "5 W"}));
+    power.AskTxPWR(link);
+    Answer("EX048abc;");
+    EXPECT_EQ(power.Spoken(), (SpokenPower{std::nullopt, 50, "no reading"}));
+}
+
 } // namespace
 } // namespace tarvex
