@@ -77,6 +77,37 @@ if $gui; then
     fi
 fi
 
+if $gui; then
+    # tarvex.exe with Server=rigctld against a real rigctld on this machine, Hamlib 4.7.2's as Windows operators
+    # run it, driving the simulated radio: Linux programs, built in the default build folder (build/). Wine
+    # hands the environment on to the tests, and with it the port.
+    hamlib=$(scripts/build-hamlib.sh 4.7.2)
+    [ -f build/CMakeCache.txt ] || cmake --preset default >/dev/null
+    cmake --build build --target tarvex-simradio catsim -j2
+    source scripts/lib/free-port.sh
+    radio=$(mktemp -d /tmp/tarvex-wine-radio.XXXXXX)
+    TARVEX_RIGCTLD_PORT=$(free_port)
+    export TARVEX_RIGCTLD_PORT
+    PATH="$hamlib:$PATH" build/tools/tarvex-simradio --port "$TARVEX_RIGCTLD_PORT" --dir "$radio" \
+        >"$radio/launcher.out" 2>&1 &
+    radio_pid=$!
+    stop_radio() {
+        kill "$radio_pid" 2>/dev/null || true
+        wait "$radio_pid" 2>/dev/null || true
+        rm -rf "$radio"
+    }
+    trap 'stop_radio; wineserver --kill; kill "$VIRTUAL_DISPLAY_PID"' EXIT
+    for _ in $(seq 200); do
+        grep -q '^ready' "$radio/launcher.out" && break
+        sleep 0.1
+    done
+    if ! grep -q '^ready' "$radio/launcher.out"; then
+        cat "$radio/launcher.out" >&2
+        echo "The simulated radio behind rigctld $("$hamlib/rigctld" --version) did not start" >&2
+        exit 1
+    fi
+fi
+
 # The tests share one Wine registry and one fake server registration: run them one at a time.
 ctest --test-dir "$build" --output-on-failure --no-tests=error --timeout 300
 
@@ -91,5 +122,6 @@ total=$(count)
 com=$(count -L '^windows$')
 gui_tests=$(count -L '^windows-gui$')
 summary="Windows suite passed under Wine: $total tests ($((total - com - gui_tests)) unit, $com COM, $gui_tests GUI)"
-$gui && summary+=", tarvex.exe's imports checked, zip and installer round trip passed"
+$gui && summary+=", $(count -L '^hamlib-4.7.2$') GUI tests against rigctld 4.7.2, tarvex.exe's imports checked, \
+zip and installer round trip passed"
 echo "$summary"
