@@ -2,9 +2,10 @@
 # test-windows.sh [--gui] [BUILD-DIR] — cross-builds Tarvex for Windows with mingw-w64 and tests it under Wine
 # on a display of its own: the toolkit-free layers and the OmniRig COM client against an in-process and an
 # out-of-process fake server. With --gui also the shipped tarvex.exe on a static Qt, driven through its
-# window, and the zip and the installer; Qt for Windows then comes from scripts/build-qt-windows.sh: unpacked
-# from an archive in TARVEX_QT_WINDOWS_ARCHIVES (seconds), else built once (36 to 100 minutes on 2 cores),
-# and taken from its cache afterwards.
+# window against that server and against Hamlib 4.7.2's rigctld on this machine with the simulated radio,
+# and the zip and the installer; Qt for Windows then comes from scripts/build-qt-windows.sh: unpacked from an
+# archive in TARVEX_QT_WINDOWS_ARCHIVES (seconds), else built once (36 to 100 minutes on 2 cores), and taken
+# from its cache afterwards.
 # Build directory: build-windows/ (build-windows-gui/ with --gui), or BUILD-DIR.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -122,6 +123,6 @@ total=$(count)
 com=$(count -L '^windows$')
 gui_tests=$(count -L '^windows-gui$')
 summary="Windows suite passed under Wine: $total tests ($((total - com - gui_tests)) unit, $com COM, $gui_tests GUI)"
-$gui && summary+=", $(count -L '^hamlib-4.7.2$') GUI tests against rigctld 4.7.2, tarvex.exe's imports checked, \
+$gui && summary+=", $(count -R '^RigctldWindowsTest\.') GUI tests against rigctld 4.7.2, tarvex.exe's imports checked, \
 zip and installer round trip passed"
 echo "$summary"
