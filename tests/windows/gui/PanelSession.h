@@ -1,7 +1,7 @@
 #pragma once
 
-// What the tests of tarvex.exe share, as built and as packed: its settings file, the panel's controls and a
-// started panel that shows the out-of-process fake OmniRig's radio.
+// What the tests of tarvex.exe share, as built and as packed: its settings file, the panel's controls, its
+// power bar and a started panel that shows the out-of-process fake OmniRig's radio.
 
 #include "tests/windows/gui/PanelDriver.h"
 
