@@ -83,7 +83,10 @@ if $gui; then
     # run it, driving the simulated radio: Linux programs, built in the default build folder (build/). Wine
     # hands the environment on to the tests, and with it the port.
     hamlib=$(scripts/build-hamlib.sh 4.7.2)
-    [ -f build/CMakeCache.txt ] || cmake --preset default >/dev/null
+    if [ ! -f build/CMakeCache.txt ]; then
+        scripts/ensure-packages.sh $(cat scripts/packages.txt)
+        cmake --preset default >/dev/null
+    fi
     cmake --build build --target tarvex-simradio catsim -j2
     source scripts/lib/free-port.sh
     radio=$(mktemp -d /tmp/tarvex-wine-radio.XXXXXX)
