@@ -2,9 +2,10 @@
 # test-windows.sh [--gui] [BUILD-DIR] — cross-builds Tarvex for Windows with mingw-w64 and tests it under Wine
 # on a display of its own: the toolkit-free layers and the OmniRig COM client against an in-process and an
 # out-of-process fake server. With --gui also the shipped tarvex.exe on a static Qt, driven through its
-# window, and the zip and the installer; Qt for Windows then comes from scripts/build-qt-windows.sh: unpacked
-# from an archive in TARVEX_QT_WINDOWS_ARCHIVES (seconds), else built once (36 to 100 minutes on 2 cores),
-# and taken from its cache afterwards.
+# window against that server and against Hamlib 4.7.2's rigctld on this machine with the simulated radio,
+# and the zip and the installer; Qt for Windows then comes from scripts/build-qt-windows.sh: unpacked from an
+# archive in TARVEX_QT_WINDOWS_ARCHIVES (seconds), else built once (36 to 100 minutes on 2 cores), and taken
+# from its cache afterwards.
 # Build directory: build-windows/ (build-windows-gui/ with --gui), or BUILD-DIR.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -77,6 +78,40 @@ if $gui; then
     fi
 fi
 
+if $gui; then
+    # tarvex.exe with Server=rigctld against a real rigctld on this machine, Hamlib 4.7.2's as Windows operators
+    # run it, driving the simulated radio: Linux programs, built in the default build folder (build/). Wine
+    # hands the environment on to the tests, and with it the port.
+    hamlib=$(scripts/build-hamlib.sh 4.7.2)
+    if [ ! -f build/CMakeCache.txt ]; then
+        scripts/ensure-packages.sh $(cat scripts/packages.txt)
+        cmake --preset default >/dev/null
+    fi
+    cmake --build build --target tarvex-simradio catsim -j2
+    source scripts/lib/free-port.sh
+    radio=$(mktemp -d /tmp/tarvex-wine-radio.XXXXXX)
+    TARVEX_RIGCTLD_PORT=$(free_port)
+    export TARVEX_RIGCTLD_PORT
+    PATH="$hamlib:$PATH" build/tools/tarvex-simradio --port "$TARVEX_RIGCTLD_PORT" --dir "$radio" \
+        >"$radio/launcher.out" 2>&1 &
+    radio_pid=$!
+    stop_radio() {
+        kill "$radio_pid" 2>/dev/null || true
+        wait "$radio_pid" 2>/dev/null || true
+        rm -rf "$radio"
+    }
+    trap 'stop_radio; wineserver --kill; kill "$VIRTUAL_DISPLAY_PID"' EXIT
+    for _ in $(seq 200); do
+        grep -q '^ready' "$radio/launcher.out" && break
+        sleep 0.1
+    done
+    if ! grep -q '^ready' "$radio/launcher.out"; then
+        cat "$radio/launcher.out" >&2
+        echo "The simulated radio behind rigctld $("$hamlib/rigctld" --version) did not start" >&2
+        exit 1
+    fi
+fi
+
 # The tests share one Wine registry and one fake server registration: run them one at a time.
 ctest --test-dir "$build" --output-on-failure --no-tests=error --timeout 300
 
@@ -91,5 +126,6 @@ total=$(count)
 com=$(count -L '^windows$')
 gui_tests=$(count -L '^windows-gui$')
 summary="Windows suite passed under Wine: $total tests ($((total - com - gui_tests)) unit, $com COM, $gui_tests GUI)"
-$gui && summary+=", tarvex.exe's imports checked, zip and installer round trip passed"
+$gui && summary+=", $(count -R '^RigctldWindowsTest\.') GUI tests against rigctld 4.7.2, tarvex.exe's imports checked, \
+zip and installer round trip passed"
 echo "$summary"

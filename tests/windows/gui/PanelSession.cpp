@@ -12,15 +12,35 @@ namespace tarvex::test {
 using namespace std::chrono_literals;
 using ::testing::HasSubstr;
 
-void WriteSettings(const std::filesystem::path& file, bool inverted, const std::string& more) {
+void WriteSettings(const std::filesystem::path& file, bool inverted, const std::string& more,
+                   const std::string& server) {
     std::ofstream ini(file, std::ios::trunc);
     ini << "[PowerCMD]\r\nSetHeader=EX048\r\nGetHeader=EX048\r\nTerminator=;\r\nStrLen=9\r\n"
         << "[Split]\r\nInverted=" << (inverted ? 1 : 0) << "\r\n"
         << "[PowerButtons]\r\nPButton1=5\r\nPButton2=10\r\nPButton3=20\r\nPButton4=40\r\nPButton5=60\r\n"
         << "PButton6=80\r\nPButton7=100\r\n"
         << "[Position]\r\nLeft=100\r\nTop=100\r\nOnTop=0\r\n"
-        << "[RigLink]\r\nServer=omnirig\r\n"
+        << "[RigLink]\r\nServer=" << server << "\r\n"
         << more;
+}
+
+bool ShowsReadout(RunningPanel& panel) {
+    if (!panel.Panel()) {
+        ADD_FAILURE() << "no panel window";
+        return false;
+    }
+    if (!Eventually([&] {
+            const PanelImage image = panel.Capture();
+            return image.Count(Label3, Lime) > 5 && image.Count(Label8, Red) > 5 &&
+                   image.Count(Label1, Lime) > 5;
+        })) {
+        const PanelImage image = panel.Capture();
+        ADD_FAILURE() << "no readout: VFO-A lime " << image.Count(Label3, Lime) << ", VFO-B red "
+                      << image.Count(Label8, Red) << ", SPLIT lime " << image.Count(Label1, Lime) << std::hex
+                      << ", background " << image.At(150, 27) << ", VFO-A at " << image.At(10, 49);
+        return false;
+    }
+    return true;
 }
 
 std::unique_ptr<RunningPanel> StartShowingReadout(const std::filesystem::path& program) {
@@ -34,18 +54,23 @@ std::unique_ptr<RunningPanel> StartShowingReadout(const std::filesystem::path& p
         ADD_FAILURE() << "the program did not subscribe to the server's events";
         return nullptr;
     }
-    if (!Eventually([&] {
-            const PanelImage image = panel->Capture();
-            return image.Count(Label3, Lime) > 5 && image.Count(Label8, Red) > 5 &&
-                   image.Count(Label1, Lime) > 5;
-        })) {
-        const PanelImage image = panel->Capture();
-        ADD_FAILURE() << "no readout: VFO-A lime " << image.Count(Label3, Lime) << ", VFO-B red "
-                      << image.Count(Label8, Red) << ", SPLIT lime " << image.Count(Label1, Lime) << std::hex
-                      << ", background " << image.At(150, 27) << ", VFO-A at " << image.At(10, 49);
+    if (!ShowsReadout(*panel))
         return nullptr;
-    }
     return panel;
+}
+
+int BarEnd(const PanelImage& image, std::uint32_t empty) {
+    int end = 0;
+    for (int x = 2; x < ProgressBar1.width - 3; ++x)
+        if (image.At(x, 4) != empty)
+            end = x;
+    return end;
+}
+
+std::wstring FromEnvironment(const wchar_t* name) {
+    std::wstring value(32767, L'\0');
+    value.resize(GetEnvironmentVariableW(name, value.data(), static_cast<DWORD>(value.size())));
+    return value;
 }
 
 void ExpectSettingsKeptBesideTheProgram(const std::filesystem::path& program) {

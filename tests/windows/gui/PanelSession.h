@@ -1,7 +1,7 @@
 #pragma once
 
-// What the tests of tarvex.exe share, as built and as packed: its settings file, the panel's controls and a
-// started panel that shows the out-of-process fake OmniRig's radio.
+// What the tests of tarvex.exe share, as built and as packed: its settings file, the panel's controls, its
+// power bar and a started panel that shows the out-of-process fake OmniRig's radio.
 
 #include "tests/windows/gui/PanelDriver.h"
 
@@ -26,13 +26,25 @@ inline constexpr ClientRect Label8{164, 43, 32, 13}; // "VFO-B"
 // one ANSI code page.
 inline constexpr const wchar_t* SeveralScriptsFolderName = L"Ji\u0159\u00ed M\u00fcller \u5c71\u7530";
 
-// A settings file: the fake radio's power menu, buttons 5 .. 100 W, the panel at 100, 100, the split
-// inversion as given, then `more`.
-void WriteSettings(const std::filesystem::path& file, bool inverted, const std::string& more = {});
+// A settings file: the simulated radios' power menu, buttons 5 .. 100 W, the panel at 100, 100, the split
+// inversion as given, the rig server, then `more`.
+void WriteSettings(const std::filesystem::path& file, bool inverted, const std::string& more = {},
+                   const std::string& server = "omnirig");
 
-// Starts the program and waits until its panel shows the fake radio: VFO A receiving, split off. Nothing
-// (and a test failure) when it does not. The fake server must be registered.
+// Waits until the panel shows a radio: VFO A receiving, split off. False (and a test failure) when it does
+// not.
+bool ShowsReadout(RunningPanel& panel);
+
+// Starts the program and waits until its panel shows the fake radio. Nothing (and a test failure) when it
+// does not. The fake server must be registered.
 std::unique_ptr<RunningPanel> StartShowingReadout(const std::filesystem::path& program);
+
+// Where the power bar's fill ends: the last column of its middle row unlike the empty groove, sampled at the
+// bar's right end (empty below 98 %).
+int BarEnd(const PanelImage& image, std::uint32_t empty);
+
+// A variable of the environment, empty when it is not set.
+std::wstring FromEnvironment(const wchar_t* name);
 
 // With a settings file beside the program: starts it, turns split inversion off in the settings dialog,
 // closes it, then starts and closes it once more. Expects the panel placed as stored each time and the file

@@ -36,16 +36,6 @@ std::vector<std::string> RigWrites(int rig = 1) {
     return writes;
 }
 
-// Where the power bar's fill ends: the last column of its middle row unlike the empty groove, sampled at the
-// bar's right end (empty below 98 %).
-int BarEnd(const PanelImage& image, std::uint32_t empty) {
-    int end = 0;
-    for (int x = 2; x < ProgressBar1.width - 3; ++x)
-        if (image.At(x, 4) != empty)
-            end = x;
-    return end;
-}
-
 class TarvexWindowsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {

@@ -14,12 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path FromEnvironment(const wchar_t* name) {
-    std::wstring value(32767, L'\0');
-    value.resize(GetEnvironmentVariableW(name, value.data(), static_cast<DWORD>(value.size())));
-    return value;
-}
-
 std::vector<std::wstring> FileNames(const fs::path& folder) {
     std::vector<std::wstring> names;
     for (const auto& entry : fs::directory_iterator(folder))
@@ -38,7 +32,7 @@ protected:
         fs::remove_all(folder);
     }
 
-    const fs::path folder = FromEnvironment(L"LOCALAPPDATA") / SeveralScriptsFolderName;
+    const fs::path folder = fs::path(FromEnvironment(L"LOCALAPPDATA")) / SeveralScriptsFolderName;
 };
 
 TEST_F(PackagesTest, InstalledIntoAFolderNamedInSeveralScriptsItKeepsItsSettingsThere) {
