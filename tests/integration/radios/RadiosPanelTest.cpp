@@ -105,9 +105,9 @@ std::pair<int, int> HamlibRelease() {
     return release;
 }
 
-// How long the panel polls an idle radio. Every item is read at least twice in it: the other VFO is read
-// every 5 s, the power every 2 s, everything else more often.
-constexpr auto IdleWindow = 10s;
+// How long the panel polls an idle radio: every item is read in it at least once, the other VFO (every
+// 5 s), and the power, the mode, the VFO and split (every 2 s or more often) at least three times.
+constexpr auto IdleWindow = 6s;
 
 class RadiosPanelTest : public LivePanelTest, public ::testing::WithParamInterface<RadioRow> {
 protected:
@@ -175,18 +175,28 @@ protected:
 TEST_P(RadiosPanelTest, ReadoutIsLiveAndIdlePollingSetsNothing) {
     ASSERT_NO_FATAL_FAILURE(StartOnRadio());
     const std::size_t started = radio->TraceCommands().size();
-    WaitUntil([] { return false; }, IdleWindow);
-    EXPECT_THAT(SetsSince(started), IsEmpty()) << "the poll set something at the radio";
-
-    radio->Dial('A', 7074000);
-    EXPECT_TRUE(WaitUntil([&] { return Shows("Label2", "7074000"); }, 5s)) << Text("Label2").toStdString();
+    // A dial turned at the radio is no CAT command.
     radio->Dial('B', 7076500);
+    // Whatever the panel showed meanwhile: a dimmed readout, or a problem named in the power bar's hint.
+    std::vector<std::string> shown;
+    WaitUntil(
+        [&] {
+            const std::string hint = Hint();
+            if (hint.find("refuses") != std::string::npos || hint.find("link is down") != std::string::npos)
+                shown.push_back(hint);
+            if (Dimmed("Label2") || Dimmed("Label6"))
+                shown.push_back("dimmed readout");
+            return false;
+        },
+        IdleWindow);
+    EXPECT_THAT(SetsSince(started), IsEmpty()) << "the poll set something at the radio";
+    EXPECT_THAT(shown, IsEmpty());
     // The other VFO is read every 5 s while there is no split.
-    EXPECT_TRUE(WaitUntil([&] { return Shows("Label6", "7076500"); }, 8s)) << Text("Label6").toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return Shows("Label6", "7076500"); }, 1s)) << Text("Label6").toStdString();
+    radio->Dial('A', 7074000);
+    EXPECT_TRUE(WaitUntil([&] { return Shows("Label2", "7074000"); }, 3s)) << Text("Label2").toStdString();
     EXPECT_FALSE(Dimmed("Label2"));
     EXPECT_FALSE(Dimmed("Label6"));
-    EXPECT_EQ(Hint().find("refuses"), std::string::npos) << Hint();
-    EXPECT_EQ(Hint().find("link is down"), std::string::npos) << Hint();
     EXPECT_THAT(boxes.Boxes(), IsEmpty());
 }
 
