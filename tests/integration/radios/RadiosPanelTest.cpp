@@ -13,6 +13,7 @@
 #include <cstring>
 #include <gmock/gmock.h>
 #include <regex>
+#include <set>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
@@ -178,14 +179,14 @@ TEST_P(RadiosPanelTest, ReadoutIsLiveAndIdlePollingSetsNothing) {
     // A dial turned at the radio is no CAT command.
     radio->Dial('B', 7076500);
     // Whatever the panel showed meanwhile: a dimmed readout, or a problem named in the power bar's hint.
-    std::vector<std::string> shown;
+    std::set<std::string> shown;
     WaitUntil(
         [&] {
             const std::string hint = Hint();
             if (hint.find("refuses") != std::string::npos || hint.find("link is down") != std::string::npos)
-                shown.push_back(hint);
+                shown.insert(hint);
             if (Dimmed("Label2") || Dimmed("Label6"))
-                shown.push_back("dimmed readout");
+                shown.insert("dimmed readout");
             return false;
         },
         IdleWindow);
