@@ -238,6 +238,18 @@ void SimulatedRadio::StartRigctld() {
         Fail("rigctld did not restart: " + answer);
 }
 
+void SimulatedRadio::KillRadio() {
+    control_.reset();
+    if (LauncherCommand("kill-catsim") != "ok")
+        Fail("catsim could not be killed");
+}
+
+void SimulatedRadio::StartRadio() {
+    const std::string answer = LauncherCommand("start-catsim");
+    if (answer != "ok")
+        Fail("catsim did not restart: " + answer);
+}
+
 std::string SimulatedRadio::Control(const std::string& line) {
     if (!control_)
         control_.emplace(dir_ + "/control.sock");

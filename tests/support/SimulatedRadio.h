@@ -54,6 +54,10 @@ public:
 
     void KillRigctld();
     void StartRigctld();
+    // The radio switched off and on: a new catsim with its starting state, on a new terminal behind the
+    // same link path; its trace goes on in the same file.
+    void KillRadio();
+    void StartRadio();
 
 private:
     void Launch(const Options& options);

@@ -6,8 +6,9 @@
 // DIR receives radio.pty (the terminal link), control.sock (catsim's control socket) and trace.log (catsim's
 // trace). Once rigctld listens a line "ready port=PORT dir=DIR" goes to stdout. SIGTERM, SIGINT,
 // SIGHUP or the death of the parent process stop both children; they are also told to die with this
-// process. With --commands, stdin takes "kill-rigctld", "start-rigctld" and "quit", one per line, each
-// answered by one line, and the end of stdin stops everything (so a caller that dies takes it all along).
+// process. With --commands, stdin takes "kill-rigctld", "start-rigctld", "kill-catsim", "start-catsim" and
+// "quit", one per line, each answered by one line, and the end of stdin stops everything (so a caller that
+// dies takes it all along).
 
 #include "tools/Loopback.h"
 #include "tools/catsim/RadioModels.h"
@@ -195,6 +196,13 @@ public:
 
     bool Start() {
         mkdir(options_.dir.c_str(), 0700);
+        return StartCatsim() && StartRigctld();
+    }
+
+    // A restarted radio is a new one on a new terminal, behind the same link path, and adds to the trace.
+    bool StartCatsim() {
+        if (catsim_ > 0)
+            return true;
         const std::string control = options_.dir + "/control.sock";
         unlink(control.c_str());
         catsim_ = Spawn({OwnDirectory() + "/catsim", "--radio", options_.radio, "--link", Pty(), "--control",
@@ -205,7 +213,7 @@ public:
             std::cerr << "tarvex-simradio: catsim did not start\n";
             return false;
         }
-        return StartRigctld();
+        return true;
     }
 
     bool StartRigctld() {
@@ -234,12 +242,12 @@ public:
         return true;
     }
 
-    void KillRigctld() {
-        if (Reaped(rigctld_))
+    static void Kill(pid_t& pid) {
+        if (Reaped(pid))
             return;
-        kill(rigctld_, SIGKILL);
-        waitpid(rigctld_, nullptr, 0);
-        rigctld_ = -1;
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        pid = -1;
     }
 
     std::string ReadyLine() const {
@@ -282,12 +290,14 @@ private:
     std::string Pty() const { return options_.dir + "/radio.pty"; }
 
     std::string Execute(const std::string& command) {
-        if (command == "kill-rigctld") {
-            KillRigctld();
+        if (command == "kill-rigctld" || command == "kill-catsim") {
+            Kill(command == "kill-rigctld" ? rigctld_ : catsim_);
             return "ok";
         }
         if (command == "start-rigctld")
             return StartRigctld() ? ReadyLine() : "error: rigctld did not start";
+        if (command == "start-catsim")
+            return StartCatsim() ? "ok" : "error: catsim did not start";
         return "error: unknown command '" + command + "'";
     }
 

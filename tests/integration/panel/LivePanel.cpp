@@ -11,17 +11,21 @@ void LivePanelTest::SetUp() {
 }
 
 void LivePanelTest::Start(const std::string& settings) {
-    const RigLinkSettings link = radio->LinkSettings(100);
+    ASSERT_NO_FATAL_FAILURE(Open(settings, 100));
+    // The power reading is the first answer that surely came over the link: the readout may show before it.
+    ASSERT_TRUE(WaitUntil([&] { return Get<QProgressBar>("ProgressBar1").toolTip().endsWith(" W"); }))
+        << "no power reading from the radio";
+    ASSERT_NE(Text("Label2"), "2F.req.nA") << "no readout from the radio";
+}
+
+void LivePanelTest::Open(const std::string& settings, int pollMs) {
+    const RigLinkSettings link = radio->LinkSettings(pollMs);
     settingsFile.Write("[RigLink]\nServer=rigctld\nHost=" + link.Host +
                        "\nPort=" + std::to_string(link.Port) + "\nPollMs=" + std::to_string(link.PollMs) +
                        "\n" + settings);
     form = std::make_unique<TForm1>(TForm1Dependencies{settingsFile.Path()});
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    // The power reading is the first answer that surely came over the link: the readout may show before it.
-    ASSERT_TRUE(WaitUntil([&] { return Get<QProgressBar>("ProgressBar1").toolTip().endsWith(" W"); }))
-        << "no power reading from the radio";
-    ASSERT_NE(Text("Label2"), "2F.req.nA") << "no readout from the radio";
 }
 
 void LivePanelTest::Finish() {

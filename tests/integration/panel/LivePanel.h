@@ -34,6 +34,9 @@ protected:
     // Starts the panel with these settings besides the rig link's, shown, and waits until the link carried
     // the first readout and power reading.
     void Start(const std::string& settings = "");
+    // Starts the panel with these settings besides the rig link's, polling every pollMs, and waits until it
+    // is shown.
+    void Open(const std::string& settings, int pollMs);
     // Closes the window and runs its shutdown.
     void Finish();
 

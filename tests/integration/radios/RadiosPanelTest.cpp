@@ -1,0 +1,262 @@
+// The whole panel on each of catsim's radios behind the real rigctld for its model: one table of radios,
+// the same checks on each. What the radio did is read from catsim itself (its state and its CAT trace), not
+// from what rigctld or the panel report.
+
+#include "panel/Readout.h"
+#include "tests/integration/panel/LivePanel.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QTest>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <gmock/gmock.h>
+#include <regex>
+#include <set>
+#include <stdexcept>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace tarvex::test {
+namespace {
+
+using ::testing::IsEmpty;
+
+// Whether a text CAT command (Yaesu and Kenwood) sets something rather than reads: a read is the command's
+// name alone ("FA;"), or with the one selector digit of a Yaesu read that names the VFO or receiver it
+// asks about ("MD0;"), or a Yaesu menu number ("EX048;").
+bool TextCatSets(const std::string& command) {
+    static const std::regex read("[A-Z]{2};|(MD|SH|NA)[01];|EX[0-9]{3};");
+    return !std::regex_match(command, read);
+}
+
+// The bytes of a CI-V frame as catsim traces them ("\xFE\xFE\x94\xE0\x03\xFD").
+std::vector<int> TracedBytes(const std::string& command) {
+    std::vector<int> bytes;
+    for (std::size_t at = 0; at + 4 <= command.size(); at += 4)
+        bytes.push_back(std::stoi(command.substr(at + 2, 2), nullptr, 16));
+    return bytes;
+}
+
+// Whether a CI-V frame (preamble, radio, controller, command, data, end) sets something: a read carries
+// no data beyond its command's sub-command bytes.
+bool CivSets(const std::string& command) {
+    const std::vector<int> frame = TracedBytes(command);
+    if (frame.size() < 6)
+        return true;
+    const int code = frame[4];
+    const std::size_t data = frame.size() - 6;
+    switch (code) {
+    case 0x03: // frequency
+    case 0x04: // mode
+    case 0x0F: // split
+        return data != 0;
+    case 0x1A: // 03: the IF filter's width; 05: a menu item, two bytes, then its value
+        return frame[5] == 0x05 ? data != 3 : data != 1;
+    case 0x14: // a level: 0A, RF power
+    case 0x25: // the selected (00) or other (01) VFO's frequency
+    case 0x26: // its mode
+        return data != 1;
+    default:
+        return true;
+    }
+}
+
+struct RadioRow {
+    const char* radio;
+    bool (*sets)(const std::string& command);
+    // The panel's raw CAT power command for this radio; empty where its CAT is not text.
+    const char* powerHeader;
+    int powerAnswerLength;
+    // The first Hamlib release (major, minor) whose rigctld lets a step open a split from VFO B at this
+    // radio; {} for none of those tested.
+    std::pair<int, int> stepFromVfoBSince;
+};
+
+void PrintTo(const RadioRow& row, std::ostream* out) {
+    *out << row.radio;
+}
+
+const RadioRow Radios[] = {
+    // rigctld's FT-991 back end never tells the radio which VFO is in use (no VS): the radio goes on
+    // receiving on A whatever the panel selects.
+    {"ft991", TextCatSets, "EX048", 9, {}},
+    {"ic7300", CivSets, "", 0, {4, 5}},
+    // With VFO B in use, the poll's read of VFO A (\get_vfo_info VFOA) makes rigctld switch the radio to A
+    // and back (FR0; ... FR1;), and FR ends the radio's split: the split a step opens from B does not last.
+    {"ts590sg", TextCatSets, "PC", 6, {}},
+    // rigctld 4.5 reads the split from ST alone and takes Main as the transmitter: with Sub in use it
+    // reports a split the radio does not have, and ending it (ST0) switches the radio back to Main.
+    {"ftdx101d", TextCatSets, "PC", 6, {4, 7}},
+};
+
+// The release of the rigctld on PATH, as it says itself.
+std::pair<int, int> HamlibRelease() {
+    FILE* said = popen("rigctld --version", "r");
+    char text[256] = {};
+    const bool read = said != nullptr && std::fgets(text, sizeof text, said) != nullptr;
+    if (said != nullptr)
+        pclose(said);
+    std::pair<int, int> release;
+    const char* number = read ? std::strstr(text, "Hamlib ") : nullptr;
+    if (number == nullptr || std::sscanf(number, "Hamlib %d.%d", &release.first, &release.second) != 2)
+        throw std::runtime_error(std::string("rigctld --version said \"") + text + "\"");
+    return release;
+}
+
+// How long the panel polls an idle radio: every item is read in it at least once, the other VFO (every
+// 5 s), and the power, the mode, the VFO and split (every 2 s or more often) at least three times.
+constexpr auto IdleWindow = 6s;
+
+class RadiosPanelTest : public LivePanelTest, public ::testing::WithParamInterface<RadioRow> {
+protected:
+    void SetUp() override {
+        SimulatedRadio::Options options;
+        options.radio = GetParam().radio;
+        radio.emplace(options);
+    }
+
+    // Opens the panel with its default poll and the radio's power command, and waits for the first readout.
+    void StartOnRadio() {
+        const RadioRow& row = GetParam();
+        std::string settings = ButtonWattages;
+        if (*row.powerHeader != '\0')
+            settings += std::string("[PowerCMD]\nSetHeader=") + row.powerHeader +
+                        "\nGetHeader=" + row.powerHeader +
+                        "\nTerminator=;\nStrLen=" + std::to_string(row.powerAnswerLength) + "\n";
+        ASSERT_NO_FATAL_FAILURE(Open(settings, 250));
+        ASSERT_TRUE(WaitUntil([&] { return Shows("Label2", radio->StateValue("freqA")); }))
+            << "no readout: " << Text("Label2").toStdString();
+    }
+
+    bool Shows(const char* label, const std::string& hz) {
+        return Text(label) == QString::fromStdString(FormatFrequency(std::stoi(hz)));
+    }
+    bool Dimmed(const char* label) { return Get<QLabel>(label).graphicsEffect() != nullptr; }
+    std::string Hint() { return Get<QProgressBar>("ProgressBar1").toolTip().toStdString(); }
+    void Click(const char* control) { QTest::mouseClick(&Get<QWidget>(control), Qt::LeftButton); }
+    bool Receives(const char* tag) { return TextColour(Get<QLabel>(tag)) == QColor(0x00FF00); }
+
+    // The commands the radio received from the position `from` of its trace on.
+    std::vector<std::string> CatSince(std::size_t from) const {
+        const std::vector<std::string> trace = radio->TraceCommands();
+        return {trace.begin() + static_cast<std::ptrdiff_t>(std::min(from, trace.size())), trace.end()};
+    }
+    // Those of them that set something.
+    std::vector<std::string> SetsSince(std::size_t from) const {
+        std::vector<std::string> sets = CatSince(from);
+        std::erase_if(sets, [](const std::string& command) { return !GetParam().sets(command); });
+        return sets;
+    }
+
+    // Steps +1 kHz from the receiving VFO and waits until the radio transmits on the other VFO there.
+    void ExpectStepOpensSplit(char receiving) {
+        const char transmitting = receiving == 'A' ? 'B' : 'A';
+        const std::string rx(1, receiving);
+        const std::string tx(1, transmitting);
+        const std::string wanted = std::to_string(std::stoi(radio->StateValue("freq" + rx)) + 1000);
+        const std::size_t before = radio->TraceCommands().size();
+        Click("Button11");
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                return radio->StateValue("split") == "on" && radio->StateValue("vfo") == rx &&
+                       radio->StateValue("txvfo") == tx && radio->StateValue("freq" + tx) == wanted;
+            },
+            5s))
+            << "from VFO " << rx << ": " << radio->State()
+            << "\nCAT since the click: " << ::testing::PrintToString(CatSince(before));
+        EXPECT_TRUE(WaitUntil([&] { return Text("Label7") != "OFF"; }, 3s))
+            << "from VFO " << rx << ": the panel shows no split; " << radio->State()
+            << "\nCAT since the click: " << ::testing::PrintToString(CatSince(before));
+    }
+};
+
+TEST_P(RadiosPanelTest, ReadoutIsLiveAndIdlePollingSetsNothing) {
+    ASSERT_NO_FATAL_FAILURE(StartOnRadio());
+    const std::size_t started = radio->TraceCommands().size();
+    // A dial turned at the radio is no CAT command.
+    radio->Dial('B', 7076500);
+    // Whatever the panel showed meanwhile: a dimmed readout, or a problem named in the power bar's hint.
+    std::set<std::string> shown;
+    WaitUntil(
+        [&] {
+            const std::string hint = Hint();
+            if (hint.find("refuses") != std::string::npos || hint.find("link is down") != std::string::npos)
+                shown.insert(hint);
+            if (Dimmed("Label2") || Dimmed("Label6"))
+                shown.insert("dimmed readout");
+            return false;
+        },
+        IdleWindow);
+    EXPECT_THAT(SetsSince(started), IsEmpty()) << "the poll set something at the radio";
+    EXPECT_THAT(shown, IsEmpty());
+    // The other VFO is read every 5 s while there is no split.
+    EXPECT_TRUE(WaitUntil([&] { return Shows("Label6", "7076500"); }, 1s)) << Text("Label6").toStdString();
+    radio->Dial('A', 7074000);
+    EXPECT_TRUE(WaitUntil([&] { return Shows("Label2", "7074000"); }, 3s)) << Text("Label2").toStdString();
+    EXPECT_FALSE(Dimmed("Label2"));
+    EXPECT_FALSE(Dimmed("Label6"));
+    EXPECT_THAT(boxes.Boxes(), IsEmpty());
+}
+
+TEST_P(RadiosPanelTest, AStepOpensASplitFromVfoAAndFromVfoB) {
+    ASSERT_NO_FATAL_FAILURE(StartOnRadio());
+    ASSERT_TRUE(WaitUntil([&] { return Receives("Label3"); }, 3s)) << "VFO A never showed as receiving";
+    ExpectStepOpensSplit('A');
+
+    // The SPLIT tag ends it; a click on VFO B's frequency makes it the receiving one.
+    Click("Label1");
+    ASSERT_TRUE(WaitUntil([&] { return radio->StateValue("split") == "off" && Text("Label7") == "OFF"; }, 5s))
+        << radio->State();
+    const std::pair<int, int> since = GetParam().stepFromVfoBSince;
+    if (since == std::pair<int, int>{} || HamlibRelease() < since)
+        return;
+    Click("Label6");
+    ASSERT_TRUE(WaitUntil([&] { return Receives("Label8") && radio->StateValue("vfo") == "B"; }, 3s))
+        << "VFO B never showed as receiving: " << radio->State();
+    ASSERT_EQ(Text("Label7"), "OFF") << radio->State();
+    ExpectStepOpensSplit('B');
+    EXPECT_THAT(boxes.Boxes(), IsEmpty());
+}
+
+TEST_P(RadiosPanelTest, ShowsTheLinkDownWhenTheRadioDiesAndComesBackWhenItReturns) {
+    ASSERT_NO_FATAL_FAILURE(StartOnRadio());
+    radio->KillRadio();
+    EXPECT_TRUE(
+        WaitUntil([&] { return Hint().find("The radio link is down (") == 0 && Dimmed("Label2"); }, 15s))
+        << Hint();
+    radio->StartRadio();
+    radio->Dial('A', 7020000);
+    EXPECT_TRUE(WaitUntil([&] { return Shows("Label2", "7020000") && !Dimmed("Label2"); }, 30s))
+        << Text("Label2").toStdString() << "; " << Hint();
+    EXPECT_EQ(Hint().find("link is down"), std::string::npos) << Hint();
+    EXPECT_THAT(boxes.Unasked(), IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Radios, RadiosPanelTest, ::testing::ValuesIn(Radios),
+                         [](const ::testing::TestParamInfo<RadioRow>& row) {
+                             return std::string(row.param.radio);
+                         });
+
+// The radios whose power command is text, which the panel sends as raw CAT.
+class TextPowerTest : public RadiosPanelTest {};
+
+TEST_P(TextPowerTest, ReadsThePowerAndAButtonSetsIt) {
+    radio->SetPower(40);
+    ASSERT_NO_FATAL_FAILURE(StartOnRadio());
+    EXPECT_TRUE(WaitUntil([&] { return Hint() == "040 W"; }, 5s)) << Hint();
+    Click("Button1");
+    EXPECT_TRUE(WaitUntil([&] { return radio->StateValue("power") == "005" && Hint() == "005 W"; }, 5s))
+        << radio->State() << "; " << Hint();
+    EXPECT_THAT(boxes.Boxes(), IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Radios, TextPowerTest, ::testing::Values(Radios[0], Radios[2], Radios[3]),
+                         [](const ::testing::TestParamInfo<RadioRow>& row) {
+                             return std::string(row.param.radio);
+                         });
+
+} // namespace
+} // namespace tarvex::test
