@@ -33,30 +33,10 @@ key=$( (echo "$version" && printf '%s\n' "${options[@]}") | sha256sum | cut -c1-
 name=hamlib-$version-$key
 prefix=$cache/$name
 
-case ${1:-} in
---name)
-    echo "$name"
-    exit 0
-    ;;
---archive)
-    write_archive "${2:-}"
-    exit 0
-    ;;
-"") ;;
-*) fail "unknown option $1" ;;
-esac
+handle_options "$@"
+take_result "${TARVEX_HAMLIB_ARCHIVES:-}" "$prefix/bin"
 
-lock_result
-if [ -f "$prefix/.complete" ]; then
-    echo "$prefix/bin"
-    exit 0
-fi
-built=$(find_archive "$name.tar.xz" "${TARVEX_HAMLIB_ARCHIVES:-}")
-if [ -n "$built" ]; then
-    unpack_result "$built"
-    echo "$prefix/bin"
-    exit 0
-fi
+# Not built yet: from the sources.
 sources=$(find_archive "hamlib-$version.tar.xz" "${TARVEX_HAMLIB_ARCHIVES:-}")
 [ -n "$sources" ] || fail "no hamlib-$version.tar.xz in TARVEX_HAMLIB_ARCHIVES (${TARVEX_HAMLIB_ARCHIVES:-unset})"
 check_sum "$sources"

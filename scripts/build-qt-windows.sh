@@ -37,32 +37,9 @@ cache=${TARVEX_QT_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tarvex}
 key=$( (echo "$qt_version" && printf '%s\n' "${options[@]}" && cat "$toolchain") | sha256sum | cut -c1-12)
 name=qt-$qt_version-$key
 prefix=$cache/$name
-case ${1:-} in
---name)
-    echo "$name"
-    exit 0
-    ;;
---archive)
-    write_archive "${2:-}"
-    exit 0
-    ;;
-"") ;;
-*) fail "unknown option $1" ;;
-esac
 
-lock_result
-if [ -f "$prefix/.complete" ]; then
-    echo "$prefix"
-    exit 0
-fi
-archive=$(find_archive "$name.tar.xz" "${TARVEX_QT_WINDOWS_ARCHIVES:-}")
-if [ -n "$archive" ]; then
-    started=$(date +%s)
-    unpack_result "$archive"
-    echo "Qt $qt_version for Windows unpacked in $(($(date +%s) - started)) s" >&2
-    echo "$prefix"
-    exit 0
-fi
+handle_options "$@"
+take_result "${TARVEX_QT_WINDOWS_ARCHIVES:-}" "$prefix"
 
 scripts/ensure-packages.sh g++-mingw-w64-x86-64-posix ninja-build cmake perl xz-utils qt6-base-dev \
     qt6-base-dev-tools >&2

@@ -69,9 +69,41 @@ write_archive() {
     echo "$out"
 }
 
-# lock_result: one build per name at a time; a second run waits for the first and then takes its result.
-lock_result() {
+# handle_options [OPTION...]: carries out --name (prints $name) and --archive DIR and ends the script; with no
+# option it returns, for the caller to find or build the result.
+handle_options() {
+    case ${1:-} in
+    --name)
+        echo "$name"
+        exit 0
+        ;;
+    --archive)
+        write_archive "${2:-}"
+        exit 0
+        ;;
+    "") ;;
+    *) fail "unknown option $1" ;;
+    esac
+}
+
+# take_result ARCHIVE_DIRS OUTPUT: prints OUTPUT and ends the script when the result is in the cache, or once
+# an archive of it in ARCHIVE_DIRS (colon-separated) is unpacked there; returns when the caller must build it.
+# One build per name runs at a time: a second run waits for the first and then takes its result.
+take_result() {
+    local archive started
     mkdir -p "$cache"
     exec 9>"$cache/$name.lock"
     flock 9
+    if [ -f "$cache/$name/.complete" ]; then
+        echo "$2"
+        exit 0
+    fi
+    archive=$(find_archive "$name.tar.xz" "$1")
+    if [ -n "$archive" ]; then
+        started=$(date +%s)
+        unpack_result "$archive"
+        echo "$name unpacked in $(($(date +%s) - started)) s" >&2
+        echo "$2"
+        exit 0
+    fi
 }
