@@ -11,9 +11,18 @@ namespace {
 
 using ::testing::IsEmpty;
 
-long Queries(const SimulatedRadio& radio) {
+long Count(const SimulatedRadio& radio, const char* command) {
     const auto trace = radio.TraceCommands();
-    return std::count(trace.begin(), trace.end(), "EX048;");
+    return std::count(trace.begin(), trace.end(), command);
+}
+
+long Queries(const SimulatedRadio& radio) {
+    return Count(radio, "EX048;");
+}
+
+// rigctld asks the radio whether it is on (PS;) before the first command of each new client.
+long Connections(const SimulatedRadio& radio) {
+    return Count(radio, "PS;");
 }
 
 TEST_F(LivePanelTest, AsksForThePowerAfter300MsThenEveryTwoSeconds) {
@@ -27,8 +36,12 @@ TEST_F(LivePanelTest, AsksForThePowerAfter300MsThenEveryTwoSeconds) {
     watch.start(10);
     sinceStart.start();
     ASSERT_NO_FATAL_FAILURE(Start(ButtonWattages));
+    ASSERT_TRUE(WaitUntil([&] { return queryTimes.size() >= 1; }, 20s));
+    const long connections = Connections(*radio);
     ASSERT_TRUE(WaitUntil([&] { return queryTimes.size() >= 3; }, 20s));
     watch.stop();
+    // Each answer fitted its request: the panel stayed on its one connection.
+    EXPECT_EQ(Connections(*radio), connections);
 
     // Both power timers start together: the 300 ms delay sends the first query, the 2 s poll the next ones.
     EXPECT_GE(queryTimes[0], 250);
