@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs every test: sets up what is missing, builds with warnings as errors, runs the unit, UI,
-# integration and fault-injection tests (those that involve rigctld once for each Hamlib release), then
+# integration and fault-injection tests (most of those that involve rigctld once for each Hamlib release), then
 # builds and runs them all again with AddressSanitizer and UBSan, builds the benchmarks, fuzzes every fuzz
 # target briefly, and runs the Windows panel's tests under Wine.
 set -euo pipefail
@@ -12,7 +12,7 @@ scripts/ensure-packages.sh $(cat scripts/packages.txt)
 # own Xvfb.
 export CI="${CI:-true}"
 
-# The tests that involve rigctld run once for each Hamlib release operators run: the distribution's on PATH
+# Most tests that involve rigctld run once for each Hamlib release operators run: the distribution's on PATH
 # (4.5 on Debian 12) and 4.6 and 4.7, built from their sources in TARVEX_HAMLIB_ARCHIVES (.ci/run names
 # CI's cache, which may hold them built) and kept for the next run.
 rigctld_dirs=()
