@@ -36,10 +36,11 @@ TEST_F(PanelLookTest, WithoutKeyboardFocusThePanelIsPixelForPixelTheStoredOne) {
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_TRUE(WaitUntil([&] { return Text("Label7") == "OFF"; }));
     // TARVEX_WRITE_PANEL_REFERENCE=1 stores the shot as the reference instead (from a build whose look is
-    // the wanted one).
+    // the wanted one). Such a run compared nothing, so it never passes.
     if (qEnvironmentVariableIntValue("TARVEX_WRITE_PANEL_REFERENCE") == 1) {
         ASSERT_TRUE(Screenshot(*form).save(TARVEX_PANEL_REFERENCE));
-        GTEST_SKIP() << "reference written to " << TARVEX_PANEL_REFERENCE;
+        FAIL() << "reference written to " << TARVEX_PANEL_REFERENCE << "; run again without "
+               << "TARVEX_WRITE_PANEL_REFERENCE to compare with it";
     }
     const QImage reference = QImage(TARVEX_PANEL_REFERENCE).convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(reference.isNull()) << "no reference at " << TARVEX_PANEL_REFERENCE;
