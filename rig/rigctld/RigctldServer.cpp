@@ -53,9 +53,15 @@ public:
 
     // Connects once the daemon the program starts itself listens (DaemonListening); until then the link
     // problem is starting.
-    void StartWhenListening(const std::string& starting) { linkState_.WaitingFor(starting); }
+    void StartWhenListening(const std::string& starting) {
+        awaitingDaemon_ = true;
+        linkState_.WaitingFor(starting);
+    }
 
     void DaemonListening() {
+        awaitingDaemon_ = false;
+        // During a switch the new daemon may listen before the old one has let the link go; the switch's
+        // end opens the link then.
         if (link_.IsOpen() || switching_)
             return;
         retry_.stop();
@@ -71,12 +77,13 @@ public:
         poller_->SetPollMs(settings_.PollMs);
         retry_.stop();
         switching_ = true;
+        awaitingDaemon_ = starting.has_value();
         const auto moveOn = [this, starting] {
             switching_ = false;
             link_.Close();
             OnLinkLost(starting.value_or("reconnecting to new settings"));
             retry_.stop();
-            if (!starting)
+            if (!awaitingDaemon_)
                 OpenLink();
         };
         if (!cacheLimit_.Restore(link_, moveOn))
@@ -198,9 +205,11 @@ private:
                (daemon.empty() ? "" : "; " + daemon);
     }
 
-    // An open link takes commands before its first poll has finished: they queue behind it.
+    // Commands go out only while the link is up, as the panel shows it: a connection tried again after a
+    // failure is not up until a round comes back, and a click meanwhile would reach a radio that does not
+    // answer and be lost without a word.
     void RequireLink() const {
-        if (!link_.IsOpen())
+        if (!link_.IsOpen() || !linkState_.Up())
             throw RigError("The radio link is down (" +
                            Described(linkState_.Problem().value_or("not connected")) +
                            "); the command was not sent");
@@ -288,6 +297,7 @@ private:
     RigctldCacheLimit cacheLimit_;
     QTimer retry_;
     bool switching_ = false;
+    bool awaitingDaemon_ = false; // the program's own daemon has been started and does not listen yet
     std::optional<RigVfo> writeVfo_;
 };
 

@@ -20,9 +20,10 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
-// The simulated radio's launcher runs rigctld with timeout=500: a CAT answer later than that is a timeout.
+// The simulated radio's launcher asks rigctld for timeout=500, but Hamlib 4.6 keeps the model's own 2000 ms
+// (its \get_conf timeout says so): a CAT answer later than both is a timeout on every version.
 constexpr int InTimeReplyDelayMs = 100;
-constexpr int LateReplyDelayMs = 1500;
+constexpr int LateReplyDelayMs = 3000;
 
 // Longer than any pause the panel's own work may cause on a loaded machine; a blocking rig call or a
 // synchronous wait in the GUI thread takes far longer.

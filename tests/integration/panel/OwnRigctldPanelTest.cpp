@@ -219,7 +219,8 @@ TEST_F(OwnRigctldPanelTest, ASilentRadioShowsTheLinkDownWithoutBoxesAndComesBack
     EXPECT_TRUE(LinkShownDown());
     EXPECT_TRUE(boxes.Boxes().empty()) << ::testing::PrintToString(boxes.Boxes());
 
-    // A click while down is told once, with the reason.
+    // A click while down is told once, with the reason, also while the link tries the connection again.
+    ASSERT_TRUE(LinkShownDown());
     QTest::mouseClick(&Find<QPushButton>(*form, "Button11"), Qt::LeftButton);
     ASSERT_TRUE(WaitUntil([&] { return !boxes.Boxes().empty(); }, 5s));
     QTest::qWait(500);
