@@ -2,9 +2,9 @@
 
 // The test side of the out-of-process fake OmniRig (FakeOmniRig.exe beside the test program): starting,
 // registering and stopping it, and its control pipe, one command line out and one answer line back.
-// Commands: "dial A|B HZ", "split on|off", "power WATTS", "menu HEADER DIGITS", "status", "writes" (every
-// write in order, tab-separated), "clear", "state" ("FreqA FreqB Vfo Split Mode Power"), "sinks", "quit".
-// They go to Rig1, or to Rig2 after "rig 2 ".
+// Commands: "dial A|B HZ", "tune A|B HZ" (a dial the server does not report), "split on|off", "power WATTS",
+// "menu HEADER DIGITS", "status", "writes" (every write in order, tab-separated), "clear", "state" ("FreqA
+// FreqB Vfo Split Mode Power"), "sinks", "quit". They go to Rig1, or to Rig2 after "rig 2 ".
 
 #include <chrono>
 #include <filesystem>

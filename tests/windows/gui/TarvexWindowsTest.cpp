@@ -162,13 +162,27 @@ TEST_F(TarvexWindowsTest, ReadsWritesAndFollowsTheChosenRigOnly) {
         WriteSettings(BesideThisProgram(L"RuzUzivezi.ini"), false, "Rig=" + std::to_string(rig) + "\r\n");
         StopFakeOmniRig();
         ASSERT_EQ(RunFakeOmniRig(L""), 0u);
+        ASSERT_EQ(Ask(followed + "power 50"), "ok");
+        ASSERT_EQ(Ask(other + "power 100"), "ok");
         auto panel = StartShowingReadout(Program());
         ASSERT_TRUE(panel);
+        // The followed rig's 50 W sits in the segment 40 .. 60 W of the bar, 150 .. 215 pixels.
+        int barEnd = 0;
+        std::uint32_t empty = 0;
+        EXPECT_TRUE(Eventually([&] {
+            const PanelImage image = panel->Capture();
+            empty = image.At(ProgressBar1.width - 4, 4);
+            barEnd = BarEnd(image, empty);
+            return barEnd > 150 && barEnd < 215;
+        })) << "bar at "
+            << barEnd;
 
+        // The followed rig's dial moves unreported; a refresh on the other rig's event would show it.
         const PanelImage before = panel->Capture();
+        ASSERT_EQ(Ask(followed + "tune A 10136000"), "ok");
         ASSERT_EQ(Ask(other + "dial A 7074000"), "ok");
         Sleep(1000);
-        EXPECT_TRUE(panel->Capture().SameIn(before, Label2)) << "the other rig's dial moved the readout";
+        EXPECT_TRUE(panel->Capture().SameIn(before, Label2)) << "the other rig's event refreshed the readout";
         ASSERT_EQ(Ask(followed + "dial A 3573000"), "ok");
         EXPECT_TRUE(Eventually([&] { return !panel->Capture().SameIn(before, Label2); }))
             << "the followed rig's dial did not move the readout";

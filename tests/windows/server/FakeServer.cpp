@@ -140,13 +140,14 @@ std::string FakeServer::ExecuteOnRig(int rigNumber, std::istringstream& words) {
     SimulatedRig& rig = Rig(rigNumber);
     std::string verb;
     words >> verb;
-    if (verb == "dial") {
+    if (verb == "dial" || verb == "tune") {
         char vfo = 0;
         LONG hz = 0;
         if (!(words >> vfo >> hz) || (vfo != 'A' && vfo != 'B'))
-            return "error: dial A|B HZ";
+            return "error: " + verb + " A|B HZ";
         rig.Dial(vfo, hz);
-        ParamsChanged(rigNumber);
+        if (verb == "dial")
+            ParamsChanged(rigNumber);
     } else if (verb == "split") {
         std::string state;
         words >> state;
