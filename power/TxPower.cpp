@@ -33,10 +33,18 @@ void TxPower::SendCommand(TOmniRigX& rigLink, const std::string& text, std::int3
 }
 
 void TxPower::AskTxPWR(TOmniRigX& rigLink) {
-    SendCommand(rigLink, QueryText(), settings_.StrLen, settings_.Terminator);
+    if (ThroughServer())
+        rigLink.Rig()->ReadPower();
+    else
+        SendCommand(rigLink, QueryText(), settings_.StrLen, settings_.Terminator);
 }
 
 void TxPower::SetTxPWR(TOmniRigX& rigLink, std::string value) {
+    if (ThroughServer()) {
+        rigLink.Rig()->WritePower(StrToInt(value));
+        panel_.SetDelayedAskTxPWRInterval(ReadBackDelayMs);
+        return;
+    }
     if (txPWRValue_.empty())
         return;
     if (value.size() < txPWRValue_.size())
@@ -53,7 +61,7 @@ void TxPower::PowerButtonClick(TOmniRigX& rigLink, int button) {
 
 void TxPower::RigCustomReply(std::int32_t rigNumber, std::int32_t followedRig, const RigVariant& command,
                              const RigVariant& reply) {
-    if (rigNumber != followedRig)
+    if (rigNumber != followedRig || ThroughServer())
         return;
     std::string sent = VarArrayToStr(command, showMessage_);
     std::string answer = VarArrayToStr(reply, showMessage_);
@@ -70,9 +78,28 @@ void TxPower::RigCustomReply(std::int32_t rigNumber, std::int32_t followedRig, c
         return;
     }
     answer.erase(at, sent.size());
-    if (answer == txPWRValue_)
+    TakeReading(std::move(answer));
+}
+
+void TxPower::RigPowerReply(std::int32_t rigNumber, std::int32_t followedRig, const RigVariant& watts,
+                            const RigVariant& unread) {
+    if (rigNumber != followedRig || !ThroughServer())
         return;
-    txPWRValue_ = std::move(answer);
+    if (const std::string why = VarArrayToStr(unread, showMessage_); !why.empty()) {
+        panel_.SetPowerBarHint(why);
+        return;
+    }
+    if (!watts.IsInteger()) {
+        panel_.SetDelayedAskTxPWRInterval(RetryDelayMs);
+        return;
+    }
+    TakeReading(std::to_string(watts.ToInt()));
+}
+
+void TxPower::TakeReading(std::string value) {
+    if (value == txPWRValue_)
+        return;
+    txPWRValue_ = std::move(value);
     ShowPowerMeter();
     panel_.SetPowerBarHint(txPWRValue_ + " W");
 }
