@@ -131,8 +131,9 @@ void TForm2::CreateControls() {
     CheckBox2->setText(QStringLiteral("Server's control"));
     CheckBox2->setAccessibleName(QStringLiteral("Power through the rig server's own control"));
     CheckBox2->setToolTip(QStringLiteral(
-        "Read and set the power in watts through rigctld's or flrig's own power control instead of the raw "
-        "commands (not OmniRig). rigctld does not read it on radios of Hamlib's Kenwood back end (Kenwood, "
+        "Read and set the power in watts through rigctld's own power control instead of the raw commands "
+        "(not yet flrig, never OmniRig). rigctld does not read it on radios of Hamlib's Kenwood back end "
+        "(Kenwood, "
         "Elecraft and others): that read sets the radio to its lowest and highest power."));
 
     auto* GroupBox3 = Place<QGroupBox>(this, "GroupBox3", {8, 80, 337, 57});
