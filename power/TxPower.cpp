@@ -1,6 +1,7 @@
 #include "power/TxPower.h"
 
 #include "power/ByteCodec.h"
+#include "rig/RigError.h"
 #include "settings/IntegerText.h"
 
 #include <string_view>
@@ -33,10 +34,17 @@ void TxPower::SendCommand(TOmniRigX& rigLink, const std::string& text, std::int3
 }
 
 void TxPower::AskTxPWR(TOmniRigX& rigLink) {
-    if (ThroughServer())
-        rigLink.Rig()->ReadPower();
-    else
+    if (!ThroughServer()) {
         SendCommand(rigLink, QueryText(), settings_.StrLen, settings_.Terminator);
+        return;
+    }
+    // A server without power control is no fault to report at every poll: the hint says it, the poll
+    // goes on quietly and finds the power once the link moves to a server that has it.
+    try {
+        rigLink.Rig()->ReadPower();
+    } catch (const NoServerPowerError& error) {
+        panel_.SetPowerBarHint(error.what());
+    }
 }
 
 void TxPower::SetTxPWR(TOmniRigX& rigLink, std::string value) {

@@ -52,7 +52,8 @@ public:
 
     TxPower(const RigSettings& settings, IPowerPanel& panel);
 
-    // Sends the power query GetHeader + Terminator, or asks the server for the power.
+    // Sends the power query GetHeader + Terminator, or asks the server for the power; a server without power
+    // control of its own says so in the hint, raising nothing.
     void AskTxPWR(TOmniRigX& rigLink);
     // Sends SetHeader + value + Terminator as a command without an answer (length 0, no end), value
     // zero-padded to the width of the last reading, and reads the power back shortly after. With raw CAT it

@@ -16,14 +16,17 @@ const RigVariant& Argument(const std::vector<RigVariant>& args, std::size_t inde
     return args[index];
 }
 
+constexpr const char* NoServerPowerMessage =
+    "This rig server has no power control of its own: choose the raw CAT commands in Settings";
+
 } // namespace
 
 void IRigX::ReadPower() {
-    throw RigError("This rig server has no power control of its own");
+    throw NoServerPowerError(NoServerPowerMessage);
 }
 
 void IRigX::WritePower(std::int32_t) {
-    throw RigError("This rig server has no power control of its own");
+    throw NoServerPowerError(NoServerPowerMessage);
 }
 
 std::shared_ptr<IRigX> IOmniRigX::Rig2() {

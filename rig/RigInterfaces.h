@@ -34,7 +34,8 @@ public:
                                    const RigVariant& replyEnd) = 0;
 
     // The transmit power through the server's own control, in whole watts, where the server has one
-    // (rigctld, flrig); the others raise RigError. The reading arrives later as the PowerReply event.
+    // (rigctld, flrig); the others raise NoServerPowerError. The reading arrives later as the PowerReply
+    // event.
     virtual void ReadPower();
     virtual void WritePower(std::int32_t watts);
 };
