@@ -131,10 +131,10 @@ void TForm2::CreateControls() {
     CheckBox2->setText(QStringLiteral("Server's control"));
     CheckBox2->setAccessibleName(QStringLiteral("Power through the rig server's own control"));
     CheckBox2->setToolTip(QStringLiteral(
-        "Read and set the power in watts through rigctld's own power control instead of the raw commands "
-        "(not yet flrig, never OmniRig). rigctld does not read it on radios of Hamlib's Kenwood back end "
-        "(Kenwood, "
-        "Elecraft and others): that read sets the radio to its lowest and highest power."));
+        "Read and set the power in watts through the rig server's own power control (rigctld or flrig; "
+        "OmniRig has none) instead of the raw commands. rigctld does not read it on radios of Hamlib's "
+        "Kenwood back end (Kenwood, Elecraft and others): that read sets the radio to its lowest and "
+        "highest power."));
 
     auto* GroupBox3 = Place<QGroupBox>(this, "GroupBox3", {8, 80, 337, 57});
     GroupBox3->setTitle(QStringLiteral("Set Power buttons value"));
