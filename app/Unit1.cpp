@@ -226,7 +226,7 @@ bool TForm1::EditRigLinkSettings() {
                     this, [this] { ConnectRigLink(); }, Qt::QueuedConnection);
             }
         },
-        ReportError, this);
+        ReportError, [this](const RadioPower& power) { ApplyRadioPower(power, settings_); }, this);
     return dialog.exec() == QDialog::Accepted;
 }
 

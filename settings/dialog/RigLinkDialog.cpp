@@ -54,6 +54,20 @@ QString ModelText(const HamlibModel& model) {
         .arg(QString::fromStdString(model.status));
 }
 
+// What a newly chosen radio brings to the power settings; empty when it brings nothing.
+QString PowerChoiceText(const std::optional<RadioPower>& power) {
+    if (!power)
+        return {};
+    if (power->mode == PowerMode::Server)
+        return QStringLiteral("Power: through rigctld's own control, in watts.");
+    QString text = QStringLiteral("Power: raw CAT %1, answer length %2.")
+                       .arg(QString::fromStdString(power->header))
+                       .arg(power->answerLength);
+    if (!power->note.empty())
+        text += QLatin1Char(' ') + QString::fromStdString(power->note) + QLatin1Char('.');
+    return text;
+}
+
 } // namespace
 
 QString ServerHostProblem(const QString& host, const QString& server) {
@@ -68,8 +82,9 @@ QString ServerHostProblem(const QString& host, const QString& server) {
 }
 
 RigLinkDialog::RigLinkDialog(const RigLinkSettings& current, ApplyHandler onApply, ErrorReporter reportError,
-                             QWidget* parent)
-    : QDialog(parent), settings_(current), onApply_(std::move(onApply)), reportError_(std::move(reportError)),
+                             PowerHandler onPowerChoice, QWidget* parent)
+    : QDialog(parent), settings_(current), onApply_(std::move(onApply)),
+      onPowerChoice_(std::move(onPowerChoice)), reportError_(std::move(reportError)),
       rigTest_(new RigTest(this)) {
     const bool usesFlrig = current.Server == "flrig";
     setWindowTitle(usesFlrig ? QStringLiteral("flrig settings") : QStringLiteral("rigctld settings"));
@@ -100,6 +115,7 @@ RigLinkDialog::RigLinkDialog(const RigLinkSettings& current, ApplyHandler onAppl
     modelList_->setMinimumWidth(320);
     modelList_->setAccessibleName(QStringLiteral("Radio model"));
     modelProblem_ = MakeProblemLabel(this, "ModelProblem");
+    powerChoice_ = MakeProblemLabel(this, "PowerChoice");
     device_ = new SerialDeviceBox(this);
     device_->setObjectName(QStringLiteral("Device"));
     device_->setEditText(QString::fromStdString(current.Device));
@@ -134,6 +150,7 @@ RigLinkDialog::RigLinkDialog(const RigLinkSettings& current, ApplyHandler onAppl
     ownFields->addRow(QStringLiteral("&Radio"), modelFilter_);
     ownFields->addRow(QString(), modelList_);
     ownFields->addRow(QString(), modelProblem_);
+    ownFields->addRow(QString(), powerChoice_);
     ownFields->addRow(QStringLiteral("Serial &device"), device_);
     ownFields->addRow(QString(), deviceProblem_);
     ownFields->addRow(QStringLiteral("&Speed"), baud_);
@@ -270,6 +287,16 @@ int RigLinkDialog::ChosenModel() const {
     return models_.empty() ? settings_.Model : 0;
 }
 
+std::optional<RadioPower> RigLinkDialog::PowerChoice() const {
+    const int chosen = own_->isChecked() ? ChosenModel() : 0;
+    if (chosen == 0 || chosen == settings_.Model)
+        return std::nullopt;
+    for (const HamlibModel& model : models_)
+        if (model.number == chosen)
+            return PowerForRadio(model.maker, model.name);
+    return std::nullopt;
+}
+
 RigLinkSettings RigLinkDialog::Edited() const {
     RigLinkSettings edited = settings_;
     edited.Server = flrig_->isChecked() ? "flrig" : "rigctld";
@@ -311,6 +338,7 @@ void RigLinkDialog::UpdateFields() {
             ShowProblem(modelProblem_, {});
         ShowProblem(deviceProblem_, {});
     }
+    ShowProblem(powerChoice_, PowerChoiceText(PowerChoice()));
     buttons_->button(QDialogButtonBox::Ok)->setEnabled(problem.isEmpty() && (!own || ChosenModel() != 0));
     test_->setEnabled(buttons_->button(QDialogButtonBox::Ok)->isEnabled() && !rigTest_->IsRunning());
 }
@@ -331,6 +359,8 @@ void RigLinkDialog::StartTest() {
 
 void RigLinkDialog::Apply() {
     onApply_(Edited());
+    if (const std::optional<RadioPower> power = PowerChoice(); power && onPowerChoice_)
+        onPowerChoice_(*power);
     accept();
 }
 

@@ -14,8 +14,11 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -43,7 +46,8 @@ protected:
     void Open(const RigLinkSettings& current) {
         dialog = std::make_unique<RigLinkDialog>(
             current, [this](const RigLinkSettings& settings) { applied.push_back(settings); },
-            [this](const std::exception& error) { errors.emplace_back(error.what()); });
+            [this](const std::exception& error) { errors.emplace_back(error.what()); },
+            [this](const RadioPower& power) { powerChoices.push_back(power); });
         dialog->open();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
     }
@@ -90,6 +94,7 @@ protected:
 
     std::unique_ptr<RigLinkDialog> dialog;
     std::vector<RigLinkSettings> applied;
+    std::vector<RadioPower> powerChoices;
     std::vector<std::string> errors;
 };
 
@@ -291,6 +296,78 @@ TEST_F(RigSetupDialogTest, TestReportsTheFrequencyOrTheExactFailure) {
               "The radio's serial device /dev/tarvex-no-such-port does not exist; is the "
               "radio connected and switched on?");
     EXPECT_TRUE(applied.empty());
+}
+
+struct PowerChoiceCase {
+    const char* name;
+    int current; // the radio set up before
+    const char* filter;
+    std::optional<RadioPower> power;
+    const char* shown;
+};
+
+void PrintTo(const PowerChoiceCase& choice, std::ostream* out) {
+    *out << choice.name;
+}
+
+const char* const KenwoodNote =
+    "rigctld's own power read would change this radio's power, so the panel reads it with raw CAT";
+const PowerChoiceCase PowerChoiceCases[] = {
+    {"IcomThroughTheServer", 1035, "icom ic-7300", RadioPower{PowerMode::Server, "", 0, ""},
+     "Power: through rigctld's own control, in watts."},
+    {"KenwoodRawPc", 1035, "kenwood ts-590sg", RadioPower{PowerMode::RawCat, "PC", 6, KenwoodNote},
+     "Power: raw CAT PC, answer length 6. rigctld's own power read would change this radio's power, so the "
+     "panel reads it with raw CAT."},
+    {"ElecraftRawPc", 1035, "elecraft k3", RadioPower{PowerMode::RawCat, "PC", 6, KenwoodNote},
+     "Power: raw CAT PC, answer length 6. rigctld's own power read would change this radio's power, so the "
+     "panel reads it with raw CAT."},
+    {"Ftdx101dRawPc", 1035, "yaesu ftdx-101d", RadioPower{PowerMode::RawCat, "PC", 6, ""},
+     "Power: raw CAT PC, answer length 6."},
+    {"Ftdx10RawPc", 1035, "yaesu ftdx-10 ", RadioPower{PowerMode::RawCat, "PC", 6, ""},
+     "Power: raw CAT PC, answer length 6."},
+    {"Ft991Menu048", 3073, "yaesu ft-991", RadioPower{PowerMode::RawCat, "EX048", 9, ""},
+     "Power: raw CAT EX048, answer length 9."},
+    {"SameRadioKeepsThePowerSettings", 1035, "yaesu ft-991", std::nullopt, ""},
+    {"OlderYaesuKeepsThePowerSettings", 1035, "yaesu ft-817", std::nullopt, ""},
+    {"UnknownMakerKeepsThePowerSettings", 1035, "hamlib dummy", std::nullopt, ""},
+};
+
+class RigSetupPowerTest : public RigSetupDialogTest, public ::testing::WithParamInterface<PowerChoiceCase> {};
+
+// Another radio picked from the list brings its family's power settings, said below the list; Ok hands
+// them on with the link settings.
+TEST_P(RigSetupPowerTest, AnotherRadioBringsItsPowerSettings) {
+    RigLinkSettings current = OwnRadio();
+    current.Model = GetParam().current;
+    Open(current);
+    auto* filter = Get<QLineEdit>("ModelFilter");
+    filter->setFocus();
+    QTest::keyClicks(filter, GetParam().filter);
+    ASSERT_NE(ChosenModelText(), QString());
+    EXPECT_EQ(Get<QLabel>("PowerChoice")->text().toStdString(), GetParam().shown);
+    QTest::keyClick(filter, Qt::Key_Return);
+    ASSERT_EQ(applied.size(), 1U);
+    if (GetParam().power)
+        EXPECT_THAT(powerChoices, ::testing::ElementsAre(*GetParam().power));
+    else
+        EXPECT_TRUE(powerChoices.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RigSetupPowerTest, ::testing::ValuesIn(PowerChoiceCases));
+
+// A running rigctld or flrig names no radio: the power settings stay as they are.
+TEST_F(RigSetupDialogTest, ARunningServerKeepsThePowerSettings) {
+    RigLinkSettings current = OwnRadio();
+    current.Model = 3073;
+    Open(current);
+    auto* filter = Get<QLineEdit>("ModelFilter");
+    filter->setFocus();
+    QTest::keyClicks(filter, "kenwood ts-590sg");
+    Pick("RunningRigctld");
+    EXPECT_TRUE(Get<QLabel>("PowerChoice")->isHidden());
+    QTest::mouseClick(Ok(), Qt::LeftButton);
+    ASSERT_EQ(applied.size(), 1U);
+    EXPECT_TRUE(powerChoices.empty());
 }
 
 } // namespace
