@@ -111,7 +111,16 @@ void RigTest::StartFlrig(const RigLinkSettings& chosen) {
     flrig_.SetAddress(chosen.Host, chosen.Port);
     flrig_.Call("rig.get_vfo", {}, [this](const XmlRpcValue& answer) {
         try {
-            Report(QStringLiteral("Frequency: %1 Hz").arg(ReadFrequency("rig.get_vfo", answer)));
+            const std::int32_t hz = ReadFrequency("rig.get_vfo", answer);
+            flrig_.Call("rig.get_power", {}, [this, hz](const XmlRpcValue& power) {
+                try {
+                    Report(QStringLiteral("Frequency: %1 Hz, power: %2 W")
+                               .arg(hz)
+                               .arg(ReadWatts("rig.get_power", power)));
+                } catch (const XmlRpcError& error) {
+                    Report(QStringLiteral("The test failed: ") + QString::fromStdString(error.what()));
+                }
+            });
         } catch (const XmlRpcError& error) {
             Report(QStringLiteral("The test failed: ") + QString::fromStdString(error.what()));
         }

@@ -14,7 +14,7 @@ namespace tarvex {
 // The "Test" of the rig setup dialog: asks the radio for its frequency with the chosen settings without
 // touching the running link. For rigctld that is Hamlib's rigctl, in a process of its own; a radio held by
 // the program's running rigctld is asked through that daemon, as a second opener would garble both. For
-// flrig it is one XML-RPC call (rig.get_vfo) on a connection of its own.
+// flrig it is two XML-RPC calls (rig.get_vfo, then rig.get_power) on a connection of its own.
 class RigTest : public QObject {
     Q_OBJECT
 
@@ -37,7 +37,7 @@ public:
     static QStringList Arguments(const RigLinkSettings& chosen, const RigLinkSettings& running);
 
 signals:
-    // "Frequency: 14074000 Hz", or why the test failed.
+    // "Frequency: 14074000 Hz" (flrig: "Frequency: 14074000 Hz, power: 50 W"), or why the test failed.
     void Finished(const QString& result);
 
 private:

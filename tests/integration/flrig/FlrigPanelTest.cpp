@@ -229,7 +229,7 @@ TEST_F(FlrigPanelTest, TheMenuOpensTheFlrigSetupWhoseTestAsksFlrig) {
     item.trigger();
     EXPECT_EQ(title, "flrig settings");
     EXPECT_TRUE(flrigChosen);
-    EXPECT_EQ(result, "Frequency: 14074000 Hz");
+    EXPECT_EQ(result, "Frequency: 14074000 Hz, power: 50 W");
     EXPECT_THAT(boxes.Boxes(), IsEmpty());
 }
 
