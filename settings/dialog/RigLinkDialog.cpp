@@ -287,14 +287,18 @@ int RigLinkDialog::ChosenModel() const {
     return models_.empty() ? settings_.Model : 0;
 }
 
-std::optional<RadioPower> RigLinkDialog::PowerChoice() const {
+std::optional<RadioPower> RigLinkDialog::ChosenRadioPower() const {
     const int chosen = own_->isChecked() ? ChosenModel() : 0;
-    if (chosen == 0 || chosen == settings_.Model)
-        return std::nullopt;
     for (const HamlibModel& model : models_)
-        if (model.number == chosen)
+        if (chosen != 0 && model.number == chosen)
             return PowerForRadio(model.maker, model.name);
     return std::nullopt;
+}
+
+std::optional<RadioPower> RigLinkDialog::PowerChoice() const {
+    if (ChosenModel() == settings_.Model)
+        return std::nullopt;
+    return ChosenRadioPower();
 }
 
 RigLinkSettings RigLinkDialog::Edited() const {
@@ -354,7 +358,7 @@ void RigLinkDialog::FollowDefaultPort() {
 void RigLinkDialog::StartTest() {
     test_->setEnabled(false);
     testResult_->setText(QStringLiteral("Testing…"));
-    rigTest_->Start(Edited(), settings_);
+    rigTest_->Start(Edited(), settings_, ChosenRadioPower());
 }
 
 void RigLinkDialog::Apply() {

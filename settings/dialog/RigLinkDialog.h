@@ -59,7 +59,9 @@ private:
     void FillModels();
     void FilterModels(const QString& filter);
     int ChosenModel() const;
-    // The power settings of a newly chosen radio, when known.
+    // The power settings that work for the radio chosen, when known.
+    std::optional<RadioPower> ChosenRadioPower() const;
+    // The same for a newly chosen radio only.
     std::optional<RadioPower> PowerChoice() const;
     RigLinkSettings Edited() const;
     void UpdateFields();

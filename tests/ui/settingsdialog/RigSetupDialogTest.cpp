@@ -1,4 +1,5 @@
 #include "settings/dialog/RigLinkDialog.h"
+#include "tests/support/SimulatedRadio.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -369,6 +370,45 @@ TEST_F(RigSetupDialogTest, ARunningServerKeepsThePowerSettings) {
     ASSERT_EQ(applied.size(), 1U);
     EXPECT_TRUE(powerChoices.empty());
 }
+
+struct PowerTestCase {
+    const char* radio; // catsim's
+    int model;
+    const char* result;
+};
+
+void PrintTo(const PowerTestCase& radio, std::ostream* out) {
+    *out << radio.model;
+}
+
+class RigSetupPowerReadTest : public RigSetupDialogTest,
+                              public ::testing::WithParamInterface<PowerTestCase> {};
+
+// "Test" on a simulated radio that rigctl opens itself: the power is read with the raw CAT command of the
+// radio's family, never with rigctl's own power read, which sets a Kenwood to its lowest and highest power.
+TEST_P(RigSetupPowerReadTest, TestAlsoReadsThePowerWithTheFamilysCommand) {
+    test::SimulatedRadio radio(test::SimulatedRadio::Options{GetParam().radio, false, {}});
+    radio.KillRigctld();
+    radio.SetPower(35);
+    // Another radio than the one the running link uses, on another device.
+    Open(OwnRadio());
+    auto* filter = Get<QLineEdit>("ModelFilter");
+    filter->setFocus();
+    QTest::keyClicks(filter, QStringLiteral("(%1,").arg(GetParam().model));
+    Get<QComboBox>("Device")->setEditText(QString::fromStdString(radio.Directory() + "/radio.pty"));
+    EXPECT_EQ(TestResultAfterClick(), GetParam().result);
+    for (const std::string& command : radio.TraceCommands())
+        EXPECT_TRUE(command != "PC000;" && command != "PC255;") << command;
+    EXPECT_EQ(radio.StateValue("power"), "035");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Radios, RigSetupPowerReadTest,
+    ::testing::Values(PowerTestCase{"", 1035, "Frequency: 14074000 Hz, power: 35 W"},
+                      PowerTestCase{"ts590sg", 2037, "Frequency: 14074000 Hz, power: 35 W"},
+                      PowerTestCase{"ftdx101d", 1040, "Frequency: 14074000 Hz, power: 35 W"},
+                      // Icom CAT is binary: the test reads the frequency only.
+                      PowerTestCase{"ic7300", 3073, "Frequency: 14074000 Hz"}));
 
 } // namespace
 } // namespace tarvex
