@@ -199,6 +199,10 @@ void TForm1::CreateRigLink() {
                                  const RigVariant& reply) {
         RigCustomReply(sender, rigNumber, command, reply);
     };
+    rig_->OnPowerReply = [this](TOmniRigX& sender, std::int32_t rigNumber, const RigVariant& watts,
+                                const RigVariant& unread) {
+        power_.RigPowerReply(rigNumber, sender.FollowedRig(), watts, unread);
+    };
     rig_->Connect();
     // A link that comes up later (a rigctld the program is starting) says so at once.
     ShowLinkState();
@@ -222,7 +226,7 @@ bool TForm1::EditRigLinkSettings() {
                     this, [this] { ConnectRigLink(); }, Qt::QueuedConnection);
             }
         },
-        ReportError, this);
+        ReportError, [this](const RadioPower& power) { ApplyRadioPower(power, settings_); }, this);
     return dialog.exec() == QDialog::Accepted;
 }
 

@@ -1,6 +1,7 @@
 #include "power/TxPower.h"
 
 #include "power/ByteCodec.h"
+#include "rig/RigError.h"
 #include "settings/IntegerText.h"
 
 #include <string_view>
@@ -33,10 +34,25 @@ void TxPower::SendCommand(TOmniRigX& rigLink, const std::string& text, std::int3
 }
 
 void TxPower::AskTxPWR(TOmniRigX& rigLink) {
-    SendCommand(rigLink, QueryText(), settings_.StrLen, settings_.Terminator);
+    if (!ThroughServer()) {
+        SendCommand(rigLink, QueryText(), settings_.StrLen, settings_.Terminator);
+        return;
+    }
+    // A server without power control is no fault to report at every poll: the hint says it, the poll
+    // goes on quietly and finds the power once the link moves to a server that has it.
+    try {
+        rigLink.Rig()->ReadPower();
+    } catch (const NoServerPowerError& error) {
+        panel_.SetPowerBarHint(error.what());
+    }
 }
 
 void TxPower::SetTxPWR(TOmniRigX& rigLink, std::string value) {
+    if (ThroughServer()) {
+        rigLink.Rig()->WritePower(StrToInt(value));
+        panel_.SetDelayedAskTxPWRInterval(ReadBackDelayMs);
+        return;
+    }
     if (txPWRValue_.empty())
         return;
     if (value.size() < txPWRValue_.size())
@@ -53,7 +69,7 @@ void TxPower::PowerButtonClick(TOmniRigX& rigLink, int button) {
 
 void TxPower::RigCustomReply(std::int32_t rigNumber, std::int32_t followedRig, const RigVariant& command,
                              const RigVariant& reply) {
-    if (rigNumber != followedRig)
+    if (rigNumber != followedRig || ThroughServer())
         return;
     std::string sent = VarArrayToStr(command, showMessage_);
     std::string answer = VarArrayToStr(reply, showMessage_);
@@ -70,9 +86,28 @@ void TxPower::RigCustomReply(std::int32_t rigNumber, std::int32_t followedRig, c
         return;
     }
     answer.erase(at, sent.size());
-    if (answer == txPWRValue_)
+    TakeReading(std::move(answer));
+}
+
+void TxPower::RigPowerReply(std::int32_t rigNumber, std::int32_t followedRig, const RigVariant& watts,
+                            const RigVariant& unread) {
+    if (rigNumber != followedRig || !ThroughServer())
         return;
-    txPWRValue_ = std::move(answer);
+    if (const std::string why = VarArrayToStr(unread, showMessage_); !why.empty()) {
+        panel_.SetPowerBarHint(why);
+        return;
+    }
+    if (!watts.IsInteger()) {
+        panel_.SetDelayedAskTxPWRInterval(RetryDelayMs);
+        return;
+    }
+    TakeReading(std::to_string(watts.ToInt()));
+}
+
+void TxPower::TakeReading(std::string value) {
+    if (value == txPWRValue_)
+        return;
+    txPWRValue_ = std::move(value);
     ShowPowerMeter();
     panel_.SetPowerBarHint(txPWRValue_ + " W");
 }

@@ -33,9 +33,10 @@ struct SpokenPower {
     bool operator==(const SpokenPower&) const = default;
 };
 
-// Reads and sets the radio's transmit power with the raw CAT commands of the settings, and recognises the
-// answer by the command text inside it. The value found is kept as text, drawn on the power bar, and used
-// as the width the power buttons' wattages are zero-padded to.
+// Reads and sets the radio's transmit power in the settings' power mode. With raw CAT it sends the commands
+// of the settings and recognises the answer by the command text inside it; the value found is kept as text,
+// drawn on the power bar, and used as the width the power buttons' wattages are zero-padded to. Through the
+// rig server's own power control the value is whole watts both ways.
 class TxPower {
 public:
     static constexpr int BarMaximum = PowerBarMaximum;
@@ -51,11 +52,12 @@ public:
 
     TxPower(const RigSettings& settings, IPowerPanel& panel);
 
-    // Sends the power query GetHeader + Terminator.
+    // Sends the power query GetHeader + Terminator, or asks the server for the power; a server without power
+    // control of its own says so in the hint, raising nothing.
     void AskTxPWR(TOmniRigX& rigLink);
     // Sends SetHeader + value + Terminator as a command without an answer (length 0, no end), value
-    // zero-padded to the width of the last reading, and reads the power back shortly after. Does nothing
-    // before the first reading.
+    // zero-padded to the width of the last reading, and reads the power back shortly after. With raw CAT it
+    // does nothing before the first reading; the server's control takes the value as whole watts at once.
     void SetTxPWR(TOmniRigX& rigLink, std::string value);
     // Button 1 .. 7.
     void PowerButtonClick(TOmniRigX& rigLink, int button);
@@ -63,6 +65,10 @@ public:
     // anything but the query is a set's, and changes nothing.
     void RigCustomReply(std::int32_t rigNumber, std::int32_t followedRig, const RigVariant& command,
                         const RigVariant& reply);
+    // The rig link's PowerReply handler, the server's answer to AskTxPWR: a failed read is asked again as
+    // an unrecognised raw answer is; a server that does not read the power says why in the hint.
+    void RigPowerReply(std::int32_t rigNumber, std::int32_t followedRig, const RigVariant& watts,
+                       const RigVariant& unread);
     // Redraws the bar from the last reading; raises ConversionError when it or a button value is not a
     // whole number.
     void ShowPowerMeter();
@@ -75,6 +81,9 @@ public:
 
 private:
     std::string QueryText() const;
+    bool ThroughServer() const { return settings_.Mode == PowerMode::Server; }
+    // A new reading: the bar and the hint.
+    void TakeReading(std::string value);
     void SendCommand(TOmniRigX& rigLink, const std::string& text, std::int32_t replyLength,
                      const std::string& replyEnd) const;
 

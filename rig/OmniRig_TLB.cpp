@@ -16,7 +16,18 @@ const RigVariant& Argument(const std::vector<RigVariant>& args, std::size_t inde
     return args[index];
 }
 
+constexpr const char* NoServerPowerMessage =
+    "This rig server has no power control of its own: choose the raw CAT commands in Settings";
+
 } // namespace
+
+void IRigX::ReadPower() {
+    throw NoServerPowerError(NoServerPowerMessage);
+}
+
+void IRigX::WritePower(std::int32_t) {
+    throw NoServerPowerError(NoServerPowerMessage);
+}
 
 std::shared_ptr<IRigX> IOmniRigX::Rig2() {
     throw RigError("This rig server has no second rig");
@@ -95,6 +106,10 @@ void TOmniRigX::DispatchEvent(std::int32_t dispId, const std::vector<RigVariant>
     case DISPID_CustomReply:
         if (OnCustomReply)
             OnCustomReply(*this, Argument(args, 0).ToInt(), Argument(args, 1), Argument(args, 2));
+        break;
+    case DISPID_PowerReply:
+        if (OnPowerReply)
+            OnPowerReply(*this, Argument(args, 0).ToInt(), Argument(args, 1), Argument(args, 2));
         break;
     default:
         break;

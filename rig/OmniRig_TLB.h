@@ -24,6 +24,8 @@ public:
         std::function<void(TOmniRigX& sender, std::int32_t rigNumber, std::int32_t params)>;
     using TCustomReplyEvent = std::function<void(TOmniRigX& sender, std::int32_t rigNumber,
                                                  const RigVariant& command, const RigVariant& reply)>;
+    using TPowerReplyEvent = std::function<void(TOmniRigX& sender, std::int32_t rigNumber,
+                                                const RigVariant& watts, const RigVariant& unread)>;
 
     static constexpr const char* NotConnectedMessage =
         "DefaultInterface is NULL. Component is not connected to Server. You must call 'Connect' or "
@@ -54,6 +56,7 @@ public:
     TRigNumberEvent OnStatusChange;
     TParamsChangeEvent OnParamsChange;
     TCustomReplyEvent OnCustomReply;
+    TPowerReplyEvent OnPowerReply;
 
 private:
     friend class TOmniRigXEventSink;

@@ -27,5 +27,9 @@ inline constexpr std::int32_t DISPID_RigTypeChange = 2; // (RigNumber)
 inline constexpr std::int32_t DISPID_StatusChange = 3;  // (RigNumber)
 inline constexpr std::int32_t DISPID_ParamsChange = 4;  // (RigNumber, Params)
 inline constexpr std::int32_t DISPID_CustomReply = 5;   // (RigNumber, Command, Reply)
+// The link servers' own event, which OmniRig never raises: the answer to IRigX::ReadPower. Watts is the
+// reading, or empty when the read failed; Unread, a byte array of text, says why the server does not read
+// the power at all (empty when it does).
+inline constexpr std::int32_t DISPID_PowerReply = 6; // (RigNumber, Watts, Unread)
 
 } // namespace tarvex

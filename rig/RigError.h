@@ -10,4 +10,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Raised by a rig server that has no power control of its own (OmniRig) when asked for the power: no fault of
+// the link, the power mode does not fit the server.
+class NoServerPowerError : public RigError {
+public:
+    using RigError::RigError;
+};
+
 } // namespace tarvex

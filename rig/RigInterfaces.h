@@ -32,6 +32,12 @@ public:
     // command and replyEnd hold byte arrays; replyLength is the expected answer length in bytes.
     virtual void SendCustomCommand(const RigVariant& command, std::int32_t replyLength,
                                    const RigVariant& replyEnd) = 0;
+
+    // The transmit power through the server's own control, in whole watts, where the server has one
+    // (rigctld, flrig); the others raise NoServerPowerError. The reading arrives later as the PowerReply
+    // event.
+    virtual void ReadPower();
+    virtual void WritePower(std::int32_t watts);
 };
 
 // The server's engine object.

@@ -24,14 +24,19 @@ private:
     std::array<std::string, Count> values_{"100", "100", "100", "100", "100", "100", "100"};
 };
 
+// How the transmit power is read and set: with the raw CAT commands of the settings, sent through the rig
+// server, or through the rig server's own power control in whole watts (rigctld, flrig).
+enum class PowerMode { RawCat, Server };
+
 // The process's one settings record; the member initialisers are the defaults of a missing file.
 struct RigSettings {
-    std::string SetHeader = "EX048"; // command header that sets power
-    std::string GetHeader = "EX048"; // command header that asks for power
-    std::string Terminator = ";";    // command terminator
-    std::int32_t StrLen = 9;         // expected answer length in bytes
-    bool Inverted = true;            // invert the split command while VFO B is active
-    PowerButtonValues PButton;       // whole watts, buttons 1 .. 7
+    std::string SetHeader = "EX048";    // command header that sets power
+    std::string GetHeader = "EX048";    // command header that asks for power
+    std::string Terminator = ";";       // command terminator
+    std::int32_t StrLen = 9;            // expected answer length in bytes
+    bool Inverted = true;               // invert the split command while VFO B is active
+    PowerButtonValues PButton;          // whole watts, buttons 1 .. 7
+    PowerMode Mode = PowerMode::RawCat; // how the power is read and set
 
     friend bool operator==(const RigSettings&, const RigSettings&) = default;
 };

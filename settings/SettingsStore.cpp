@@ -25,6 +25,14 @@ std::string BoolText(bool value) {
     return value ? "1" : "0";
 }
 
+// The power mode's names in the file; any other text is raw CAT.
+constexpr const char* ServerPowerText = "server";
+constexpr const char* RawCatPowerText = "cat";
+
+std::string PowerModeText(PowerMode mode) {
+    return mode == PowerMode::Server ? ServerPowerText : RawCatPowerText;
+}
+
 // Every key in the order it is written, with the records' values in file form.
 std::vector<IniEntry> FileForm(const RigSettings& settings, const WindowPlacement& placement,
                                const RigLinkSettings& rigLink) {
@@ -95,6 +103,9 @@ void SettingsStore::LoadSettings(RigSettings& settings, WindowPlacement& placeme
     settings.GetHeader = ReadText(ini, PowerCmdSection, "GetHeader", defaults.GetHeader);
     settings.Terminator = ReadText(ini, PowerCmdSection, "Terminator", defaults.Terminator);
     settings.StrLen = ini.ReadInteger(PowerCmdSection, "StrLen", defaults.StrLen);
+    settings.Mode = ReadText(ini, PowerCmdSection, "Mode", PowerModeText(defaults.Mode)) == ServerPowerText
+                        ? PowerMode::Server
+                        : PowerMode::RawCat;
     settings.Inverted = ini.ReadBool(SplitSection, "Inverted", defaults.Inverted);
 
     // Each button is compared with the next one as stored in the file, not with its corrected value.
@@ -134,10 +145,12 @@ void SettingsStore::SaveSettings(const RigSettings& settings, const WindowPlacem
         if (!ini.Write(entry))
             throw SettingsWriteError(file_);
     }
-    // Keys that few need (OmniRig's second rig, a rigctld of the operator's own): a file gains one once it
-    // is set, and keeps it from then on.
+    // Keys that few need (the server's power control, OmniRig's second rig, a rigctld of the operator's
+    // own): a file gains one once it is set, and keeps it from then on.
+    const RigSettings defaults;
     const RigLinkSettings linkDefaults;
     const std::pair<IniEntry, bool> rareKeys[] = {
+        {{PowerCmdSection, "Mode", PowerModeText(settings.Mode)}, settings.Mode != defaults.Mode},
         {{RigLinkSection, "Rig", std::to_string(rigLink.Rig)}, rigLink.Rig != linkDefaults.Rig},
         {{RigLinkSection, "Rigctld", rigLink.Rigctld}, rigLink.Rigctld != linkDefaults.Rigctld},
     };

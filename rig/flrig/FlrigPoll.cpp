@@ -74,6 +74,13 @@ std::int32_t ReadFrequency(const std::string& method, const XmlRpcValue& value) 
     return hz > std::numeric_limits<std::int32_t>::max() ? 0 : static_cast<std::int32_t>(hz);
 }
 
+std::int32_t ReadWatts(const std::string& method, const XmlRpcValue& value) {
+    const std::int64_t* watts = value.Integer();
+    if (!watts || *watts < 0 || *watts > std::numeric_limits<std::int32_t>::max())
+        Unreadable(method, value, "whole watts");
+    return static_cast<std::int32_t>(*watts);
+}
+
 std::vector<std::string> FlrigRound::Methods() const {
     std::vector<std::string> methods;
     if (modeTable)

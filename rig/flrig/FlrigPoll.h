@@ -46,4 +46,8 @@ struct FlrigRound {
 // Raises XmlRpcError for anything else.
 std::int32_t ReadFrequency(const std::string& method, const XmlRpcValue& value);
 
+// A power answer (rig.get_power): flrig 1.4.7 gives whole watts as an <i4>. Raises XmlRpcError for anything
+// else, a negative number included.
+std::int32_t ReadWatts(const std::string& method, const XmlRpcValue& value);
+
 } // namespace tarvex

@@ -166,7 +166,33 @@ public:
         });
     }
 
+    // flrig answers with the power it last set or polled, so a set reads back at once; the radio's own dial
+    // shows after flrig's next poll of it.
+    void ReadPower() override {
+        RequireLink();
+        link_.Call(PowerRead, {}, [this](const XmlRpcValue& reply) {
+            std::int32_t watts = 0;
+            try {
+                watts = ReadWatts(PowerRead, reply);
+            } catch (const XmlRpcError& error) {
+                FailLink(error.what());
+                return;
+            }
+            Raise(DISPID_PowerReply, {1, watts, RigVariant::ByteArray("")});
+        });
+    }
+
+    // flrig takes an <i4> only.
+    void WritePower(std::int32_t watts) override {
+        if (watts < 0)
+            throw RigError("A power of " + std::to_string(watts) + " W cannot be set");
+        RequireLink();
+        link_.Call("rig.set_power", {watts}, [](const XmlRpcValue&) {});
+    }
+
 private:
+    static constexpr const char* PowerRead = "rig.get_power";
+
     static FlrigRound ModeTableRound() { return FlrigRound{false, true, RigVfo::B}; }
 
     std::string DownDescription() const {

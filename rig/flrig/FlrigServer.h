@@ -16,7 +16,8 @@ namespace tarvex {
 // split, the other VFO's frequency). Writes go out in call order, each naming its VFO, with a VFO selection
 // sent after the writes of its turn of the event loop (see Select); they change no read until a later poll
 // has seen their effect (then ParamsChange follows, with the bits of the rigctld server). Raw commands go
-// through rig.cat_string; flrig reads the radio's answer itself. Any failure (flrig gone, an HTTP error,
+// through rig.cat_string; flrig reads the radio's answer itself. The server's own power control is
+// rig.get_power and rig.set_power, in whole watts. Any failure (flrig gone, an HTTP error,
 // an answer that is not XML-RPC, a fault, a value of the wrong type, no answer within 5 s) brings the link
 // down with its reason: writes then raise RigError, StatusChange(1) marks the change, and the server tries
 // again by itself.

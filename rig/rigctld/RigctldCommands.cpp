@@ -2,6 +2,7 @@
 
 #include "rig/RigError.h"
 
+#include <charconv>
 #include <cstdio>
 #include <utility>
 
@@ -21,6 +22,13 @@ std::string Hex(char byte) {
     char text[8];
     std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(static_cast<unsigned char>(byte)));
     return text;
+}
+
+// A level with rigctld's six decimals and a point whatever the program's locale.
+std::string LevelText(double level) {
+    char text[32];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, level, std::chars_format::fixed, 6);
+    return error == std::errc() ? std::string(text, end) : std::string("0.000000");
 }
 
 } // namespace
@@ -81,6 +89,23 @@ std::string RigctldCommands::SetSplit(bool on, RigVfo rx, RigVfo tx) const {
 
 std::string RigctldCommands::SetMode(const RigMode& mode, RigVfo current) const {
     return "+M " + Target(current) + mode.name + " " + std::to_string(mode.passbandHz);
+}
+
+std::string RigctldCommands::GetPowerLevel() const {
+    return vfoArguments_ ? "+\\get_level currVFO RFPOWER" : "+\\get_level RFPOWER";
+}
+
+std::string RigctldCommands::SetPowerLevel(double level) const {
+    return (vfoArguments_ ? "+\\set_level currVFO RFPOWER " : "+\\set_level RFPOWER ") + LevelText(level);
+}
+
+std::string RigctldCommands::PowerToMilliwatts(double level, std::int32_t hz, const RigMode& mode) {
+    return "+\\power2mW " + LevelText(level) + " " + std::to_string(hz) + " " + mode.name;
+}
+
+std::string RigctldCommands::MilliwattsToPower(std::int32_t milliwatts, std::int32_t hz,
+                                               const RigMode& mode) {
+    return "+\\mW2power " + std::to_string(milliwatts) + " " + std::to_string(hz) + " " + mode.name;
 }
 
 std::string RigctldCommands::SendRaw(std::string_view command, std::int32_t replyLength,

@@ -27,6 +27,8 @@ public:
     // The daemon's read cache timeout, in ms: its answer carries "Timeout (msecs)".
     static std::string GetCache() { return "+\\get_cache"; }
     static std::string SetCache(int timeoutMs) { return "+\\set_cache " + std::to_string(timeoutMs); }
+    // The capabilities of the model rigctld drives: its answer carries "Caps dump for model".
+    static std::string DumpCaps() { return "+\\dump_caps"; }
     // How rigctld frames its answer to a command line made here: the name it echoes, or one bare line.
     static ReplyFraming FramingOf(std::string_view line);
 
@@ -42,6 +44,14 @@ public:
     std::vector<std::string> SetFrequency(RigVfo target, RigVfo current, std::int32_t hz) const;
     std::string SetSplit(bool on, RigVfo rx, RigVfo tx) const;
     std::string SetMode(const RigMode& mode, RigVfo current) const;
+
+    // The RF power level, 0 .. 1, of the VFO in use; the answer is one bare line with the level.
+    std::string GetPowerLevel() const;
+    std::string SetPowerLevel(double level) const;
+    // rigctld's conversions between the level and milliwatts for the radio at hz in mode: the answers carry
+    // "Power mW" and "Power [0.0..1.0]".
+    static std::string PowerToMilliwatts(double level, std::int32_t hz, const RigMode& mode);
+    static std::string MilliwattsToPower(std::int32_t milliwatts, std::int32_t hz, const RigMode& mode);
 
     // rigctld's raw command: W <bytes> <reply end byte | reply length>. The bytes travel inside one
     // space-separated argument of a text line, so anything that would end or split that argument or that

@@ -33,7 +33,8 @@ std::pair<std::string, std::string> Field(std::string_view line) {
 }
 
 // The command name of an echo line ("get_freq:", "set_freq: 14074000"), or nothing for any other line.
-// Command names are lower case; field names ("Frequency", "TX VFO", "Reply") start with a capital.
+// Command names start with a small letter ("get_freq", "mW2power"); field names ("Frequency", "TX VFO",
+// "Reply") start with a capital.
 std::optional<std::string_view> EchoName(std::string_view line) {
     const std::size_t colon = line.find(':');
     if (colon == 0 || colon == std::string_view::npos || (colon + 1 < line.size() && line[colon + 1] != ' '))
@@ -42,7 +43,7 @@ std::optional<std::string_view> EchoName(std::string_view line) {
     if (name.front() < 'a' || name.front() > 'z')
         return std::nullopt;
     for (const char c : name)
-        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'))
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
             return std::nullopt;
     return name;
 }

@@ -8,6 +8,7 @@
 #include "rig/rigctld/RigctldLink.h"
 #include "rig/rigctld/RigctldLinkState.h"
 #include "rig/rigctld/RigctldPoller.h"
+#include "rig/rigctld/RigctldPower.h"
 
 #include <QTimer>
 #include <optional>
@@ -175,6 +176,33 @@ public:
             RigctldLink::Kind::Write);
     }
 
+    void ReadPower() override {
+        RequireLink();
+        const auto at = Transmitting();
+        if (const std::optional<std::string> unread = power_.Unread()) {
+            RaisePowerReply(std::nullopt, *unread);
+            return;
+        }
+        if (!at) {
+            RaisePowerReply(std::nullopt, {});
+            return;
+        }
+        power_.Read(
+            link_, Commands(), *at, [this](std::optional<std::int32_t> watts) { RaisePowerReply(watts, {}); },
+            [this](const std::string& reason) { FailLink(reason); });
+    }
+
+    void WritePower(std::int32_t watts) override {
+        RequireLink();
+        if (watts < 0 || watts > MaxWatts)
+            throw RigError("A power of " + std::to_string(watts) + " W cannot be set");
+        const auto at = Transmitting();
+        if (!at)
+            throw RigError("The power cannot be set before the radio's frequency and mode have been read");
+        poller_->WriteSent(false);
+        power_.Write(link_, Commands(), *at, watts, [this](const std::string& reason) { FailLink(reason); });
+    }
+
 private:
     QString Host() const { return QString::fromStdString(settings_.Host); }
     quint16 Port() const { return static_cast<quint16>(settings_.Port); }
@@ -217,6 +245,28 @@ private:
 
     void OpenLink() { link_.Open(Host(), Port()); }
 
+    // Where the radio transmits as last polled, for rigctld's power conversions.
+    std::optional<RigctldPower::Transmitting> Transmitting() const {
+        const RigState& state = State();
+        const std::optional<RigMode> mode = DecodeMode(state.mode);
+        if (!poller_->Polled() || !mode)
+            return std::nullopt;
+        const RigVfo vfo = state.split ? state.tx : state.rx;
+        return RigctldPower::Transmitting{vfo == RigVfo::A ? state.freqA : state.freqB, *mode};
+    }
+
+    // From the event loop, also when the answer is known at once: the reader takes it as an answer that
+    // comes later, as a raw command's does.
+    void RaisePowerReply(std::optional<std::int32_t> watts, const std::string& unread) {
+        std::vector<RigVariant> arguments(3);
+        arguments[0] = 1;
+        if (watts)
+            arguments[1] = *watts;
+        arguments[2] = RigVariant::ByteArray(unread);
+        QTimer::singleShot(0, this,
+                           [this, arguments = std::move(arguments)] { Raise(DISPID_PowerReply, arguments); });
+    }
+
     void Write(std::string line) {
         // Once the writes of this turn of the event loop are queued, a full round reads their effect.
         poller_->WriteSent(true);
@@ -246,6 +296,7 @@ private:
     void OnLinkOpened() {
         // Rounds reach the radio only when the daemon's cache is shorter than the fastest poll.
         cacheLimit_.Apply(link_, poller_->FastestMs() / 2);
+        power_.Learn(link_);
         poller_->Start();
     }
 
@@ -287,6 +338,8 @@ private:
     }
 
     static constexpr int TimeoutCode = -5;
+    // Far above any transceiver; keeps the milliwatts within 32 bits.
+    static constexpr std::int32_t MaxWatts = 100000;
     // How long closing waits for the daemon to take its cache back.
     static constexpr int LastWordMs = 1000;
 
@@ -295,6 +348,7 @@ private:
     RigctldLinkState linkState_;
     std::unique_ptr<RigctldPoller> poller_;
     RigctldCacheLimit cacheLimit_;
+    RigctldPower power_;
     QTimer retry_;
     bool switching_ = false;
     bool awaitingDaemon_ = false; // the program's own daemon has been started and does not listen yet

@@ -54,6 +54,20 @@ QString ModelText(const HamlibModel& model) {
         .arg(QString::fromStdString(model.status));
 }
 
+// What a newly chosen radio brings to the power settings; empty when it brings nothing.
+QString PowerChoiceText(const std::optional<RadioPower>& power) {
+    if (!power)
+        return {};
+    if (power->mode == PowerMode::Server)
+        return QStringLiteral("Power: through rigctld's own control, in watts.");
+    QString text = QStringLiteral("Power: raw CAT %1, answer length %2.")
+                       .arg(QString::fromStdString(power->header))
+                       .arg(power->answerLength);
+    if (!power->note.empty())
+        text += QLatin1Char(' ') + QString::fromStdString(power->note) + QLatin1Char('.');
+    return text;
+}
+
 } // namespace
 
 QString ServerHostProblem(const QString& host, const QString& server) {
@@ -68,8 +82,9 @@ QString ServerHostProblem(const QString& host, const QString& server) {
 }
 
 RigLinkDialog::RigLinkDialog(const RigLinkSettings& current, ApplyHandler onApply, ErrorReporter reportError,
-                             QWidget* parent)
-    : QDialog(parent), settings_(current), onApply_(std::move(onApply)), reportError_(std::move(reportError)),
+                             PowerHandler onPowerChoice, QWidget* parent)
+    : QDialog(parent), settings_(current), onApply_(std::move(onApply)),
+      onPowerChoice_(std::move(onPowerChoice)), reportError_(std::move(reportError)),
       rigTest_(new RigTest(this)) {
     const bool usesFlrig = current.Server == "flrig";
     setWindowTitle(usesFlrig ? QStringLiteral("flrig settings") : QStringLiteral("rigctld settings"));
@@ -100,6 +115,7 @@ RigLinkDialog::RigLinkDialog(const RigLinkSettings& current, ApplyHandler onAppl
     modelList_->setMinimumWidth(320);
     modelList_->setAccessibleName(QStringLiteral("Radio model"));
     modelProblem_ = MakeProblemLabel(this, "ModelProblem");
+    powerChoice_ = MakeProblemLabel(this, "PowerChoice");
     device_ = new SerialDeviceBox(this);
     device_->setObjectName(QStringLiteral("Device"));
     device_->setEditText(QString::fromStdString(current.Device));
@@ -134,6 +150,7 @@ RigLinkDialog::RigLinkDialog(const RigLinkSettings& current, ApplyHandler onAppl
     ownFields->addRow(QStringLiteral("&Radio"), modelFilter_);
     ownFields->addRow(QString(), modelList_);
     ownFields->addRow(QString(), modelProblem_);
+    ownFields->addRow(QString(), powerChoice_);
     ownFields->addRow(QStringLiteral("Serial &device"), device_);
     ownFields->addRow(QString(), deviceProblem_);
     ownFields->addRow(QStringLiteral("&Speed"), baud_);
@@ -270,6 +287,20 @@ int RigLinkDialog::ChosenModel() const {
     return models_.empty() ? settings_.Model : 0;
 }
 
+std::optional<RadioPower> RigLinkDialog::ChosenRadioPower() const {
+    const int chosen = own_->isChecked() ? ChosenModel() : 0;
+    for (const HamlibModel& model : models_)
+        if (chosen != 0 && model.number == chosen)
+            return PowerForRadio(model.maker, model.name);
+    return std::nullopt;
+}
+
+std::optional<RadioPower> RigLinkDialog::PowerChoice() const {
+    if (ChosenModel() == settings_.Model)
+        return std::nullopt;
+    return ChosenRadioPower();
+}
+
 RigLinkSettings RigLinkDialog::Edited() const {
     RigLinkSettings edited = settings_;
     edited.Server = flrig_->isChecked() ? "flrig" : "rigctld";
@@ -311,6 +342,7 @@ void RigLinkDialog::UpdateFields() {
             ShowProblem(modelProblem_, {});
         ShowProblem(deviceProblem_, {});
     }
+    ShowProblem(powerChoice_, PowerChoiceText(PowerChoice()));
     buttons_->button(QDialogButtonBox::Ok)->setEnabled(problem.isEmpty() && (!own || ChosenModel() != 0));
     test_->setEnabled(buttons_->button(QDialogButtonBox::Ok)->isEnabled() && !rigTest_->IsRunning());
 }
@@ -326,11 +358,13 @@ void RigLinkDialog::FollowDefaultPort() {
 void RigLinkDialog::StartTest() {
     test_->setEnabled(false);
     testResult_->setText(QStringLiteral("Testing…"));
-    rigTest_->Start(Edited(), settings_);
+    rigTest_->Start(Edited(), settings_, ChosenRadioPower());
 }
 
 void RigLinkDialog::Apply() {
     onApply_(Edited());
+    if (const std::optional<RadioPower> power = PowerChoice(); power && onPowerChoice_)
+        onPowerChoice_(*power);
     accept();
 }
 

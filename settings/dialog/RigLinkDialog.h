@@ -1,11 +1,13 @@
 #pragma once
 
 #include "rig/rigctld/HamlibModels.h"
+#include "settings/RadioPower.h"
 #include "settings/RigSettings.h"
 #include "settings/dialog/ReportErrors.h"
 
 #include <QDialog>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QComboBox;
@@ -31,12 +33,15 @@ QString ServerHostProblem(const QString& host, const QString& server);
 // a flrig already running at a host and port. All set the poll interval. "Test" asks the radio for its
 // frequency with the chosen settings without touching the running link. It is modal: open it with open() or
 // exec() and let it go when it closes. Ok hands the new settings to `onApply`; when that raises, the error
-// goes to `reportError` and the dialog stays open.
+// goes to `reportError` and the dialog stays open. A radio other than the one set up before, whose power
+// command is known, also brings its power settings (shown below the list), which Ok hands to
+// `onPowerChoice` after `onApply`.
 class RigLinkDialog : public QDialog {
     Q_OBJECT
 
 public:
     using ApplyHandler = std::function<void(const RigLinkSettings&)>;
+    using PowerHandler = std::function<void(const RadioPower&)>;
 
     static constexpr int MinPollMs = 50;
     static constexpr int MaxPollMs = 10000;
@@ -44,7 +49,7 @@ public:
     static constexpr int Speeds[] = {0, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
 
     RigLinkDialog(const RigLinkSettings& current, ApplyHandler onApply, ErrorReporter reportError,
-                  QWidget* parent = nullptr);
+                  PowerHandler onPowerChoice = {}, QWidget* parent = nullptr);
     ~RigLinkDialog() override;
 
 protected:
@@ -54,6 +59,10 @@ private:
     void FillModels();
     void FilterModels(const QString& filter);
     int ChosenModel() const;
+    // The power settings that work for the radio chosen, when known.
+    std::optional<RadioPower> ChosenRadioPower() const;
+    // The same for a newly chosen radio only.
+    std::optional<RadioPower> PowerChoice() const;
     RigLinkSettings Edited() const;
     void UpdateFields();
     void FollowDefaultPort();
@@ -62,6 +71,7 @@ private:
 
     RigLinkSettings settings_;
     ApplyHandler onApply_;
+    PowerHandler onPowerChoice_;
     ErrorReporter reportError_;
     std::vector<HamlibModel> models_;
     std::string loadedFrom_; // the rigctld that listed models_
@@ -73,6 +83,7 @@ private:
     QLineEdit* modelFilter_ = nullptr;
     QListWidget* modelList_ = nullptr;
     QLabel* modelProblem_ = nullptr;
+    QLabel* powerChoice_ = nullptr;
     SerialDeviceBox* device_ = nullptr;
     QLabel* deviceProblem_ = nullptr;
     QComboBox* baud_ = nullptr;

@@ -25,6 +25,11 @@ bool SameDevice(const std::string& a, const std::string& b) {
     return !leftTarget.isEmpty() && leftTarget == QFileInfo(right).canonicalFilePath();
 }
 
+// The chosen radio's device is the one the program's running rigctld has open.
+bool HeldByRunningRigctld(const RigLinkSettings& chosen, const RigLinkSettings& running) {
+    return running.Model != 0 && !chosen.Device.empty() && SameDevice(chosen.Device, running.Device);
+}
+
 // rigctl talking to a rigctld, which may serve other clients at the same time.
 QStringList ThroughRigctld(const QString& address) {
     return {QStringLiteral("--model=%1").arg(NetworkRigctlModel), QStringLiteral("--rig-file=") + address,
@@ -54,10 +59,11 @@ RigTest::~RigTest() {
     }
 }
 
-QStringList RigTest::Arguments(const RigLinkSettings& chosen, const RigLinkSettings& running) {
+QStringList RigTest::Arguments(const RigLinkSettings& chosen, const RigLinkSettings& running,
+                               const QString& powerQuery) {
     if (chosen.Model == 0)
         return ThroughRigctld(Address(chosen.Host, chosen.Port));
-    if (running.Model != 0 && !chosen.Device.empty() && SameDevice(chosen.Device, running.Device)) {
+    if (HeldByRunningRigctld(chosen, running)) {
         if (chosen.Model != running.Model || chosen.Baud != running.Baud)
             return {};
         return ThroughRigctld(Address(OwnRigctldHost, running.Port));
@@ -68,10 +74,14 @@ QStringList RigTest::Arguments(const RigLinkSettings& chosen, const RigLinkSetti
     if (chosen.Baud > 0)
         arguments << QStringLiteral("--serial-speed=%1").arg(chosen.Baud);
     arguments << QStringLiteral("get_freq");
+    // rigctl's raw command waits for the answer up to its ';'.
+    if (!powerQuery.isEmpty())
+        arguments << QStringLiteral("W") << powerQuery << QStringLiteral(";");
     return arguments;
 }
 
-void RigTest::Start(const RigLinkSettings& chosen, const RigLinkSettings& running) {
+void RigTest::Start(const RigLinkSettings& chosen, const RigLinkSettings& running,
+                    const std::optional<RadioPower>& power) {
     process_.disconnect(this);
     if (process_.state() != QProcess::NotRunning) {
         process_.kill();
@@ -82,7 +92,11 @@ void RigTest::Start(const RigLinkSettings& chosen, const RigLinkSettings& runnin
         StartFlrig(chosen);
         return;
     }
-    const QStringList arguments = Arguments(chosen, running);
+    const bool readsPower = power && power->mode == PowerMode::RawCat && chosen.Model != 0 &&
+                            !HeldByRunningRigctld(chosen, running);
+    powerHeader_ = readsPower ? QString::fromStdString(power->header) : QString();
+    const QStringList arguments =
+        Arguments(chosen, running, readsPower ? powerHeader_ + QLatin1Char(';') : QString());
     if (arguments.isEmpty()) {
         Report(QStringLiteral("The test cannot open %1: the running rigctld holds it with other settings; "
                               "Ok applies these and reconnects")
@@ -111,7 +125,16 @@ void RigTest::StartFlrig(const RigLinkSettings& chosen) {
     flrig_.SetAddress(chosen.Host, chosen.Port);
     flrig_.Call("rig.get_vfo", {}, [this](const XmlRpcValue& answer) {
         try {
-            Report(QStringLiteral("Frequency: %1 Hz").arg(ReadFrequency("rig.get_vfo", answer)));
+            const std::int32_t hz = ReadFrequency("rig.get_vfo", answer);
+            flrig_.Call("rig.get_power", {}, [this, hz](const XmlRpcValue& power) {
+                try {
+                    Report(QStringLiteral("Frequency: %1 Hz, power: %2 W")
+                               .arg(hz)
+                               .arg(ReadWatts("rig.get_power", power)));
+                } catch (const XmlRpcError& error) {
+                    Report(QStringLiteral("The test failed: ") + QString::fromStdString(error.what()));
+                }
+            });
         } catch (const XmlRpcError& error) {
             Report(QStringLiteral("The test failed: ") + QString::fromStdString(error.what()));
         }
@@ -119,7 +142,8 @@ void RigTest::StartFlrig(const RigLinkSettings& chosen) {
 }
 
 void RigTest::OnFinished(int exitCode, QProcess::ExitStatus status) {
-    const QString said = QString::fromLocal8Bit(process_.readAllStandardOutput()).trimmed();
+    const QStringList lines = QString::fromLocal8Bit(process_.readAllStandardOutput()).trimmed().split('\n');
+    const QString said = lines.first().trimmed();
     const QString complaint = QString::fromLocal8Bit(process_.readAllStandardError())
                                   .trimmed()
                                   .split(QLatin1Char('\n'))
@@ -128,12 +152,24 @@ void RigTest::OnFinished(int exitCode, QProcess::ExitStatus status) {
     bool isNumber = false;
     const qlonglong hz = said.toLongLong(&isNumber);
     if (status == QProcess::NormalExit && exitCode == 0 && isNumber && hz > 0) {
-        Report(QStringLiteral("Frequency: %1 Hz").arg(hz));
+        Report(QStringLiteral("Frequency: %1 Hz").arg(hz) +
+               (powerHeader_.isEmpty() ? QString() : PowerText(lines.value(1).trimmed())));
         return;
     }
     Report(
         QStringLiteral("The test failed: ") +
         (complaint.isEmpty() ? QStringLiteral("rigctl ended with exit code %1").arg(exitCode) : complaint));
+}
+
+QString RigTest::PowerText(const QString& answer) const {
+    QString watts = answer;
+    if (watts.startsWith(powerHeader_) && watts.endsWith(QLatin1Char(';')))
+        watts = watts.mid(powerHeader_.size(), watts.size() - powerHeader_.size() - 1);
+    bool isNumber = false;
+    const int value = watts.toInt(&isNumber);
+    if (!isNumber || value < 0)
+        return QStringLiteral("; the power read %1 answered \"%2\"").arg(powerHeader_ + ';', answer);
+    return QStringLiteral(", power: %1 W").arg(value);
 }
 
 void RigTest::Report(const QString& result) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rig/flrig/FlrigLink.h"
+#include "settings/RadioPower.h"
 #include "settings/RigSettings.h"
 
 #include <QObject>
@@ -13,8 +14,11 @@ namespace tarvex {
 
 // The "Test" of the rig setup dialog: asks the radio for its frequency with the chosen settings without
 // touching the running link. For rigctld that is Hamlib's rigctl, in a process of its own; a radio held by
-// the program's running rigctld is asked through that daemon, as a second opener would garble both. For
-// flrig it is one XML-RPC call (rig.get_vfo) on a connection of its own.
+// the program's running rigctld is asked through that daemon, as a second opener would garble both. A radio
+// rigctl opens itself is also asked for its power with the raw CAT command that works for it, where there
+// is one (rigctl's own power read would change a Kenwood's power, and through the daemon rigctl carries no
+// raw command). For
+// flrig it is two XML-RPC calls (rig.get_vfo, then rig.get_power) on a connection of its own.
 class RigTest : public QObject {
     Q_OBJECT
 
@@ -27,27 +31,32 @@ public:
     RigTest(const RigTest&) = delete;
     RigTest& operator=(const RigTest&) = delete;
 
-    // Starts a test of `chosen` (a running test is dropped); `running` are the settings the link uses now.
-    // Finished follows, also when the test cannot start.
-    void Start(const RigLinkSettings& chosen, const RigLinkSettings& running);
+    // Starts a test of `chosen` (a running test is dropped); `running` are the settings the link uses now,
+    // `power` what works for the chosen radio. Finished follows, also when the test cannot start.
+    void Start(const RigLinkSettings& chosen, const RigLinkSettings& running,
+               const std::optional<RadioPower>& power = std::nullopt);
     bool IsRunning() const { return process_.state() != QProcess::NotRunning || !flrig_.Idle(); }
 
     // rigctl's arguments for a test of `chosen`, or an empty list when the running daemon holds the radio
-    // under other settings.
-    static QStringList Arguments(const RigLinkSettings& chosen, const RigLinkSettings& running);
+    // under other settings; `powerQuery`, when not empty, is sent raw to a radio rigctl opens itself.
+    static QStringList Arguments(const RigLinkSettings& chosen, const RigLinkSettings& running,
+                                 const QString& powerQuery = {});
 
 signals:
-    // "Frequency: 14074000 Hz", or why the test failed.
+    // "Frequency: 14074000 Hz", with ", power: 50 W" where the power was read, or why the test failed.
     void Finished(const QString& result);
 
 private:
     void StartFlrig(const RigLinkSettings& chosen);
     void OnFinished(int exitCode, QProcess::ExitStatus status);
     void Report(const QString& result);
+    // ", power: 50 W" from rigctl's line with the raw answer ("PC050;"), or why it is missing.
+    QString PowerText(const QString& answer) const;
 
     QProcess process_;
     FlrigLink flrig_;
     QTimer limit_;
+    QString powerHeader_; // of the raw power query sent in this test; empty when none is
 };
 
 } // namespace tarvex

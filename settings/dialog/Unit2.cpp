@@ -127,6 +127,14 @@ void TForm2::CreateControls() {
     StaticText2->setBuddy(Edit2);
     Label2->setBuddy(Edit3);
     Label1->setBuddy(Edit4);
+    CheckBox2 = Place<QCheckBox>(GroupBox2, "CheckBox2", {216, 46, 117, 18});
+    CheckBox2->setText(QStringLiteral("Server's control"));
+    CheckBox2->setAccessibleName(QStringLiteral("Power through the rig server's own control"));
+    CheckBox2->setToolTip(QStringLiteral(
+        "Read and set the power in watts through the rig server's own power control (rigctld or flrig; "
+        "OmniRig has none) instead of the raw commands. rigctld does not read it on radios of Hamlib's "
+        "Kenwood back end (Kenwood, Elecraft and others): that read sets the radio to its lowest and "
+        "highest power."));
 
     auto* GroupBox3 = Place<QGroupBox>(this, "GroupBox3", {8, 80, 337, 57});
     GroupBox3->setTitle(QStringLiteral("Set Power buttons value"));
@@ -163,8 +171,8 @@ void TForm2::CreateControls() {
 
 // Groups are not focus stops in Qt; this is the order of their focusable controls.
 void TForm2::SetTabOrder() {
-    std::vector<QWidget*> chain{RadioButton1, RadioButton2, Edit2,   Edit1,  Edit3,
-                                CheckBox1,    Edit4,        Button1, Button2};
+    std::vector<QWidget*> chain{RadioButton1, RadioButton2, Edit2,     Edit1,   Edit3,
+                                CheckBox1,    Edit4,        CheckBox2, Button1, Button2};
     chain.insert(chain.end(), powerEdits_.begin(), powerEdits_.end());
     for (std::size_t i = 1; i < chain.size(); ++i)
         setTabOrder(chain[i - 1], chain[i]);
@@ -211,6 +219,7 @@ void TForm2::FormShow() {
     CheckBox1->setChecked(Edit1->text() == Edit2->text());
     ShowUncut(Edit3, AnswerLengthMaxLength, std::to_string(settings_.StrLen));
     ShowUncut(Edit4, TerminatorMaxLength, settings_.Terminator);
+    CheckBox2->setChecked(settings_.Mode == PowerMode::Server);
     (settings_.Inverted ? RadioButton2 : RadioButton1)->setChecked(true);
     for (QLineEdit* edit : powerEdits_)
         ShowUncut(edit, WattsMaxLength, settings_.PButton[TagOf(edit)]);
@@ -248,6 +257,7 @@ void TForm2::Button1Click() {
     settings_.SetHeader = TextOf(Edit1);
     settings_.StrLen = StrToInt(TextOf(Edit3));
     settings_.Terminator = TextOf(Edit4);
+    settings_.Mode = CheckBox2->isChecked() ? PowerMode::Server : PowerMode::RawCat;
     settings_.Inverted = RadioButton2->isChecked();
     for (const QLineEdit* edit : powerEdits_)
         settings_.PButton[TagOf(edit)] = TextOf(edit);

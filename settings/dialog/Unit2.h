@@ -56,6 +56,7 @@ private:
     QLineEdit* Edit1 = nullptr;
     QLineEdit* Edit3 = nullptr;
     QLineEdit* Edit4 = nullptr;
+    QCheckBox* CheckBox2 = nullptr; // the rig server's own power control instead of the raw commands
     std::array<QLineEdit*, PowerButtonValues::Count> powerEdits_{}; // Edit5 .. Edit11, tags 1 .. 7
     QPushButton* Button1 = nullptr;
     QPushButton* Button2 = nullptr;

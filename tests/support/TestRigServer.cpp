@@ -80,6 +80,18 @@ void TestRigServer::SendCustomCommand(const RigVariant& command, std::int32_t re
     sentCommands.push_back({command, replyLength, replyEnd});
 }
 
+void TestRigServer::ReadPower() {
+    Record("ReadPower");
+    if (!serverPower)
+        IRigX::ReadPower();
+}
+
+void TestRigServer::WritePower(std::int32_t watts) {
+    Record("WritePower " + std::to_string(watts));
+    if (!serverPower)
+        IRigX::WritePower(watts);
+}
+
 bool TestRigServer::Raise(std::int32_t dispId, const DispatchArguments& arguments) {
     bool handled = true;
     // Copy: a handler may unsubscribe while the event is delivered.
@@ -106,6 +118,13 @@ bool TestRigServer::RaiseParamsChange(std::int32_t rigNumber, std::int32_t param
 bool TestRigServer::RaiseCustomReply(std::int32_t rigNumber, const RigVariant& command,
                                      const RigVariant& reply) {
     return Raise(DISPID_CustomReply, {{reply, command, RigVariant(rigNumber)}, {}});
+}
+
+bool TestRigServer::RaisePowerReply(std::int32_t rigNumber, std::optional<std::int32_t> watts,
+                                    const std::string& unread) {
+    return Raise(DISPID_PowerReply, {{RigVariant::ByteArray(unread),
+                                      watts ? RigVariant(*watts) : RigVariant(), RigVariant(rigNumber)},
+                                     {}});
 }
 
 std::shared_ptr<IRigServerObject> TestRigServer::GetActiveObject() {

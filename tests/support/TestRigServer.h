@@ -43,6 +43,7 @@ public:
     bool providesEngine = true; // QueryEngine gives the engine (false: raises)
     bool engineIsNull = false;  // QueryEngine gives nothing at all
     bool secondRig = false;     // Rig2 gives this same rig; else the server has no second rig
+    bool serverPower = false;   // ReadPower and WritePower are taken; else the server has no power control
 
     // Every rig member call in order: "get FreqA", "set Vfo PM_VFOB", "set FreqB 14075000",
     // "SendCustomCommand". Engine calls are counted apart.
@@ -69,6 +70,10 @@ public:
     bool RaiseStatusChange(std::int32_t rigNumber);
     bool RaiseParamsChange(std::int32_t rigNumber, std::int32_t params);
     bool RaiseCustomReply(std::int32_t rigNumber, const RigVariant& command, const RigVariant& reply);
+    // The answer to ReadPower: the watts, or nothing for a failed read; unread says why the server does not
+    // read the power.
+    bool RaisePowerReply(std::int32_t rigNumber, std::optional<std::int32_t> watts,
+                         const std::string& unread = {});
 
     // IRigServerProvider
     std::shared_ptr<IRigServerObject> GetActiveObject() override;
@@ -94,6 +99,9 @@ public:
     void SetMode(std::int32_t code) override { Write("Mode", std::to_string(code), mode, code); }
     void SendCustomCommand(const RigVariant& command, std::int32_t replyLength,
                            const RigVariant& replyEnd) override;
+    // Logged as "ReadPower" and "WritePower 5".
+    void ReadPower() override;
+    void WritePower(std::int32_t watts) override;
 
 private:
     void Record(std::string call);

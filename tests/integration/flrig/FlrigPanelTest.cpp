@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <algorithm>
 #include <gmock/gmock.h>
 #include <memory>
 #include <regex>
@@ -73,10 +74,11 @@ protected:
 
     // The panel pointed at flrig with the poll interval operators run, shown; waits for the first readout
     // and power reading.
-    void Start() {
+    void Start(const std::string& powerCommands = "") {
         settingsFile.Write("[RigLink]\nServer=flrig\nHost=127.0.0.1\nPort=" + std::to_string(flrig->Port()) +
                            "\n[PowerButtons]\nPButton1=5\nPButton2=10\nPButton3=20\nPButton4=40\n"
-                           "PButton5=60\nPButton6=80\nPButton7=100\n");
+                           "PButton5=60\nPButton6=80\nPButton7=100\n" +
+                           powerCommands);
         form = std::make_unique<TForm1>(TForm1Dependencies{settingsFile.Path()});
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
@@ -227,7 +229,7 @@ TEST_F(FlrigPanelTest, TheMenuOpensTheFlrigSetupWhoseTestAsksFlrig) {
     item.trigger();
     EXPECT_EQ(title, "flrig settings");
     EXPECT_TRUE(flrigChosen);
-    EXPECT_EQ(result, "Frequency: 14074000 Hz");
+    EXPECT_EQ(result, "Frequency: 14074000 Hz, power: 50 W");
     EXPECT_THAT(boxes.Boxes(), IsEmpty());
 }
 
@@ -241,6 +243,25 @@ TEST_F(FlrigPanelTest, APowerButtonSetsThePowerAndTheBarReadsItBack) {
     Click("Button7");
     ASSERT_TRUE(WaitUntil([&] { return Bar().toolTip() == "100 W"; })) << Bar().toolTip().toStdString();
     EXPECT_EQ(radio->StateValue("power"), "100");
+    EXPECT_THAT(boxes.Boxes(), IsEmpty());
+}
+
+// Through flrig's own power control the bar shows whole watts, not the raw answer's digits; a button sets
+// them on the radio, and the radio's own dial shows after flrig has polled it. No raw command goes out.
+TEST_F(FlrigPanelTest, ServerPowerControlReadsAndSetsWholeWatts) {
+    const std::size_t traced = radio->TraceCommands().size();
+    ASSERT_NO_FATAL_FAILURE(Start("[PowerCMD]\nMode=server\n"));
+    ASSERT_TRUE(WaitUntil([&] { return Bar().toolTip() == "50 W"; })) << Bar().toolTip().toStdString();
+    Click("Button1");
+    ASSERT_TRUE(WaitUntil([&] { return radio->StateValue("power") == "005"; })) << radio->State();
+    ASSERT_TRUE(WaitUntil([&] { return Bar().toolTip() == "5 W"; })) << Bar().toolTip().toStdString();
+    EXPECT_EQ(Bar().value(), 5 * 286);
+    radio->SetPower(35);
+    ASSERT_TRUE(WaitUntil([&] { return Bar().toolTip() == "35 W"; })) << Bar().toolTip().toStdString();
+    const auto commands = radio->TraceCommands();
+    EXPECT_EQ(std::count_if(commands.begin() + static_cast<long>(traced), commands.end(),
+                            [](const std::string& command) { return command.starts_with("EX048"); }),
+              0);
     EXPECT_THAT(boxes.Boxes(), IsEmpty());
 }
 

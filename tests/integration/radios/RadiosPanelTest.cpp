@@ -70,6 +70,9 @@ struct RadioRow {
     // The panel's raw CAT power command for this radio; empty where its CAT is not text.
     const char* powerHeader;
     int powerAnswerLength;
+    // Whether the panel reads the power through rigctld's own power control: not where rigctld's read
+    // would change the radio's power.
+    bool serverReadsPower;
     // The first Hamlib release (major, minor) whose rigctld lets a step open a split from VFO B at this
     // radio; {} for none of those tested.
     std::pair<int, int> stepFromVfoBSince;
@@ -85,16 +88,17 @@ void PrintTo(const RadioRow& row, std::ostream* out) {
 const RadioRow Radios[] = {
     // rigctld's FT-991 back end never tells the radio which VFO is in use (no VS): the radio goes on
     // receiving on A whatever the panel selects.
-    {"ft991", TextCatSets, "EX048", 9, {}},
+    {"ft991", TextCatSets, "EX048", 9, true, {}},
     // With rigctld 4.6 and later a dial on VFO B is not shown within the idle window (rigctld itself
     // answers \get_vfo_info VFOB with the new frequency at once).
-    {"ic7300", CivSets, "", 0, {4, 5}, {4, 6}},
+    {"ic7300", CivSets, "", 0, true, {4, 5}, {4, 6}},
     // With VFO B in use, the poll's read of VFO A (\get_vfo_info VFOA) makes rigctld switch the radio to A
     // and back (FR0; ... FR1;), and FR ends the radio's split: the split a step opens from B does not last.
-    {"ts590sg", TextCatSets, "PC", 6, {}},
+    // Hamlib's Kenwood back end reads the power level by setting the radio to its lowest and highest power.
+    {"ts590sg", TextCatSets, "PC", 6, false, {}},
     // rigctld 4.5 reads the split from ST alone and takes Main as the transmitter: with Sub in use it
     // reports a split the radio does not have, and ending it (ST0) switches the radio back to Main.
-    {"ftdx101d", TextCatSets, "PC", 6, {4, 7}},
+    {"ftdx101d", TextCatSets, "PC", 6, true, {4, 7}},
 };
 
 // The release of the rigctld on PATH, as it says itself.
@@ -123,13 +127,13 @@ protected:
         radio.emplace(options);
     }
 
-    // Opens the panel with its default poll and the radio's power command, and waits for the first readout.
-    void StartOnRadio() {
+    // Opens the panel with its default poll and the radio's power command in the power mode, and waits for
+    // the first readout.
+    void StartOnRadio(const char* powerMode = "cat") {
         const RadioRow& row = GetParam();
-        std::string settings = ButtonWattages;
+        std::string settings = ButtonWattages + "[PowerCMD]\nMode=" + powerMode + "\n";
         if (*row.powerHeader != '\0')
-            settings += std::string("[PowerCMD]\nSetHeader=") + row.powerHeader +
-                        "\nGetHeader=" + row.powerHeader +
+            settings += std::string("SetHeader=") + row.powerHeader + "\nGetHeader=" + row.powerHeader +
                         "\nTerminator=;\nStrLen=" + std::to_string(row.powerAnswerLength) + "\n";
         ASSERT_NO_FATAL_FAILURE(Open(settings, 250));
         ASSERT_TRUE(WaitUntil([&] { return Shows("Label2", radio->StateValue("freqA")); }))
@@ -242,6 +246,27 @@ TEST_P(RadiosPanelTest, ShowsTheLinkDownWhenTheRadioDiesAndComesBackWhenItReturn
         << Text("Label2").toStdString() << "; " << Hint();
     EXPECT_EQ(Hint().find("link is down"), std::string::npos) << Hint();
     EXPECT_THAT(boxes.Unasked(), IsEmpty());
+}
+
+// Through rigctld's own power control the bar shows whole watts, read where reading does not change the
+// radio, and a button sets the power; the polls before the click set nothing at the radio from the first
+// readout on (as above), the power read 2.3 s after the start among them. Where the power is not read the
+// hint says why; a set is not tried there (Hamlib 4.5's Kenwood back end cannot turn watts into a level).
+TEST_P(RadiosPanelTest, ServerPowerControlReadsAndSetsWattsAndPollingSetsNothing) {
+    radio->SetPower(40);
+    ASSERT_NO_FATAL_FAILURE(StartOnRadio("server"));
+    const std::size_t started = radio->TraceCommands().size();
+    const bool reads = GetParam().serverReadsPower;
+    const std::string shown = reads ? "40 W" : "does not read it";
+    EXPECT_TRUE(WaitUntil([&] { return Hint().find(shown) != std::string::npos; }, 3s)) << Hint();
+    WaitUntil([] { return false; }, 2500ms);
+    EXPECT_THAT(SetsSince(started), IsEmpty()) << "the poll set something at the radio";
+    if (reads) {
+        Click("Button1");
+        EXPECT_TRUE(WaitUntil([&] { return radio->StateValue("power") == "005" && Hint() == "5 W"; }, 5s))
+            << radio->State() << "; " << Hint();
+    }
+    EXPECT_THAT(boxes.Boxes(), IsEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Radios, RadiosPanelTest, ::testing::ValuesIn(Radios),

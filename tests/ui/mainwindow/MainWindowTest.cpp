@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QWindow>
+#include <algorithm>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -510,6 +511,19 @@ TEST_F(MainWindowTest, PowerButtonsSetThePowerOnceAReadingCameAndTheBarFollows) 
     Click("Button1");
     ASSERT_FALSE(server->sentCommands.empty());
     EXPECT_EQ(server->sentCommands.back().command, RigVariant::ByteArray("EX048100;"));
+}
+
+// The server's power control on a server that has none (OmniRig): the bar's hint says so, and the polls go
+// on without a box.
+TEST_F(MainWindowTest, ServerPowerOnAServerWithoutItLeavesAHintAndNoBoxAtEachPoll) {
+    settingsFile.Write("[PowerCMD]\nMode=server\n");
+    ASSERT_NO_FATAL_FAILURE(StartShown());
+    const auto reads = [&] { return std::count(server->calls.begin(), server->calls.end(), "ReadPower"); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reads() >= 2; }, 5000)) << reads();
+    EXPECT_EQ(Get<QProgressBar>("ProgressBar1").toolTip(),
+              "This rig server has no power control of its own: choose the raw CAT commands in Settings");
+    EXPECT_THAT(boxes.Texts(), IsEmpty());
+    EXPECT_THAT(server->sentCommands, IsEmpty());
 }
 
 TEST_F(MainWindowTest, AnErrorFromAClickIsShownAndThePanelGoesOn) {

@@ -70,11 +70,12 @@ TEST_F(SettingsDialogKeysTest, EveryFieldIsNamed) {
         {"Edit1", "Set TxPWR"},
         {"Edit3", "Answer Length"},
         {"Edit4", "End symbol"},
+        {"CheckBox2", "Power through the rig server's own control"},
         {"Edit5", "Power button 1, watts"},
         {"Edit11", "Power button 7, watts"},
     };
-    for (const auto& [edit, name] : fields)
-        EXPECT_EQ(SpokenName(Edit(edit)), name) << edit;
+    for (const auto& [field, name] : fields)
+        EXPECT_EQ(SpokenName(form->findChild<QWidget*>(field)), name) << field;
 }
 
 TEST_F(SettingsDialogKeysTest, EnterInAPowerEditValidatesItAndAppliesAsOkDoes) {

@@ -1,4 +1,5 @@
 #include "settings/dialog/RigLinkDialog.h"
+#include "tests/support/SimulatedRadio.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -14,8 +15,11 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -43,7 +47,8 @@ protected:
     void Open(const RigLinkSettings& current) {
         dialog = std::make_unique<RigLinkDialog>(
             current, [this](const RigLinkSettings& settings) { applied.push_back(settings); },
-            [this](const std::exception& error) { errors.emplace_back(error.what()); });
+            [this](const std::exception& error) { errors.emplace_back(error.what()); },
+            [this](const RadioPower& power) { powerChoices.push_back(power); });
         dialog->open();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
     }
@@ -90,6 +95,7 @@ protected:
 
     std::unique_ptr<RigLinkDialog> dialog;
     std::vector<RigLinkSettings> applied;
+    std::vector<RadioPower> powerChoices;
     std::vector<std::string> errors;
 };
 
@@ -292,6 +298,117 @@ TEST_F(RigSetupDialogTest, TestReportsTheFrequencyOrTheExactFailure) {
               "radio connected and switched on?");
     EXPECT_TRUE(applied.empty());
 }
+
+struct PowerChoiceCase {
+    const char* name;
+    int current; // the radio set up before
+    const char* filter;
+    std::optional<RadioPower> power;
+    const char* shown;
+};
+
+void PrintTo(const PowerChoiceCase& choice, std::ostream* out) {
+    *out << choice.name;
+}
+
+const char* const KenwoodNote =
+    "rigctld's own power read would change this radio's power, so the panel reads it with raw CAT";
+const PowerChoiceCase PowerChoiceCases[] = {
+    {"IcomThroughTheServer", 1035, "icom ic-7300", RadioPower{PowerMode::Server, "", 0, ""},
+     "Power: through rigctld's own control, in watts."},
+    {"KenwoodRawPc", 1035, "kenwood ts-590sg", RadioPower{PowerMode::RawCat, "PC", 6, KenwoodNote},
+     "Power: raw CAT PC, answer length 6. rigctld's own power read would change this radio's power, so the "
+     "panel reads it with raw CAT."},
+    {"ElecraftRawPc", 1035, "elecraft k3", RadioPower{PowerMode::RawCat, "PC", 6, KenwoodNote},
+     "Power: raw CAT PC, answer length 6. rigctld's own power read would change this radio's power, so the "
+     "panel reads it with raw CAT."},
+    {"Ftdx101dRawPc", 1035, "yaesu ftdx-101d", RadioPower{PowerMode::RawCat, "PC", 6, ""},
+     "Power: raw CAT PC, answer length 6."},
+    {"Ftdx10RawPc", 1035, "yaesu ftdx-10 ", RadioPower{PowerMode::RawCat, "PC", 6, ""},
+     "Power: raw CAT PC, answer length 6."},
+    {"Ft991Menu048", 3073, "yaesu ft-991", RadioPower{PowerMode::RawCat, "EX048", 9, ""},
+     "Power: raw CAT EX048, answer length 9."},
+    {"SameRadioKeepsThePowerSettings", 1035, "yaesu ft-991", std::nullopt, ""},
+    {"OlderYaesuKeepsThePowerSettings", 1035, "yaesu ft-817", std::nullopt, ""},
+    {"UnknownMakerKeepsThePowerSettings", 1035, "hamlib dummy", std::nullopt, ""},
+};
+
+class RigSetupPowerTest : public RigSetupDialogTest, public ::testing::WithParamInterface<PowerChoiceCase> {};
+
+// Another radio picked from the list brings its family's power settings, said below the list; Ok hands
+// them on with the link settings.
+TEST_P(RigSetupPowerTest, AnotherRadioBringsItsPowerSettings) {
+    RigLinkSettings current = OwnRadio();
+    current.Model = GetParam().current;
+    Open(current);
+    auto* filter = Get<QLineEdit>("ModelFilter");
+    filter->setFocus();
+    QTest::keyClicks(filter, GetParam().filter);
+    ASSERT_NE(ChosenModelText(), QString());
+    EXPECT_EQ(Get<QLabel>("PowerChoice")->text().toStdString(), GetParam().shown);
+    QTest::keyClick(filter, Qt::Key_Return);
+    ASSERT_EQ(applied.size(), 1U);
+    if (GetParam().power)
+        EXPECT_THAT(powerChoices, ::testing::ElementsAre(*GetParam().power));
+    else
+        EXPECT_TRUE(powerChoices.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RigSetupPowerTest, ::testing::ValuesIn(PowerChoiceCases));
+
+// A running rigctld or flrig names no radio: the power settings stay as they are.
+TEST_F(RigSetupDialogTest, ARunningServerKeepsThePowerSettings) {
+    RigLinkSettings current = OwnRadio();
+    current.Model = 3073;
+    Open(current);
+    auto* filter = Get<QLineEdit>("ModelFilter");
+    filter->setFocus();
+    QTest::keyClicks(filter, "kenwood ts-590sg");
+    Pick("RunningRigctld");
+    EXPECT_TRUE(Get<QLabel>("PowerChoice")->isHidden());
+    QTest::mouseClick(Ok(), Qt::LeftButton);
+    ASSERT_EQ(applied.size(), 1U);
+    EXPECT_TRUE(powerChoices.empty());
+}
+
+struct PowerTestCase {
+    const char* radio; // catsim's
+    int model;
+    const char* result;
+};
+
+void PrintTo(const PowerTestCase& radio, std::ostream* out) {
+    *out << radio.model;
+}
+
+class RigSetupPowerReadTest : public RigSetupDialogTest,
+                              public ::testing::WithParamInterface<PowerTestCase> {};
+
+// "Test" on a simulated radio that rigctl opens itself: the power is read with the raw CAT command of the
+// radio's family, never with rigctl's own power read, which sets a Kenwood to its lowest and highest power.
+TEST_P(RigSetupPowerReadTest, TestAlsoReadsThePowerWithTheFamilysCommand) {
+    test::SimulatedRadio radio(test::SimulatedRadio::Options{GetParam().radio, false, {}});
+    radio.KillRigctld();
+    radio.SetPower(35);
+    // Another radio than the one the running link uses, on another device.
+    Open(OwnRadio());
+    auto* filter = Get<QLineEdit>("ModelFilter");
+    filter->setFocus();
+    QTest::keyClicks(filter, QStringLiteral("(%1,").arg(GetParam().model));
+    Get<QComboBox>("Device")->setEditText(QString::fromStdString(radio.Directory() + "/radio.pty"));
+    EXPECT_EQ(TestResultAfterClick(), GetParam().result);
+    for (const std::string& command : radio.TraceCommands())
+        EXPECT_TRUE(command != "PC000;" && command != "PC255;") << command;
+    EXPECT_EQ(radio.StateValue("power"), "035");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Radios, RigSetupPowerReadTest,
+    ::testing::Values(PowerTestCase{"", 1035, "Frequency: 14074000 Hz, power: 35 W"},
+                      PowerTestCase{"ts590sg", 2037, "Frequency: 14074000 Hz, power: 35 W"},
+                      PowerTestCase{"ftdx101d", 1040, "Frequency: 14074000 Hz, power: 35 W"},
+                      // Icom CAT is binary: the test reads the frequency only.
+                      PowerTestCase{"ic7300", 3073, "Frequency: 14074000 Hz"}));
 
 } // namespace
 } // namespace tarvex

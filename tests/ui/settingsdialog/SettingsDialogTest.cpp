@@ -119,13 +119,14 @@ TEST_F(SettingsDialogTest, ControlsSitInTheirParentsAtTheirPlaces) {
         {"GroupBox2", "Form2", {8, 0, 337, 73}},    {"StaticText2", "GroupBox2", {8, 18, 62, 17}},
         {"Edit2", "GroupBox2", {72, 15, 57, 21}},   {"CheckBox1", "GroupBox2", {136, 16, 121, 18}},
         {"Edit1", "GroupBox2", {264, 15, 57, 21}},  {"Edit3", "GroupBox2", {88, 44, 33, 21}},
-        {"Edit4", "GroupBox2", {192, 44, 17, 21}},  {"GroupBox3", "Form2", {8, 80, 337, 57}},
-        {"Edit5", "GroupBox3", {8, 16, 25, 21}},    {"Edit6", "GroupBox3", {48, 16, 25, 21}},
-        {"Edit7", "GroupBox3", {88, 16, 25, 21}},   {"Edit8", "GroupBox3", {128, 16, 25, 21}},
-        {"Edit9", "GroupBox3", {168, 16, 25, 21}},  {"Edit10", "GroupBox3", {208, 16, 25, 21}},
-        {"Edit11", "GroupBox3", {248, 16, 25, 21}}, {"GroupBox1", "Form2", {8, 144, 193, 65}},
-        {"Label5", "Form2", {224, 144, 113, 13}},   {"Label6", "Form2", {224, 160, 105, 17}},
-        {"Button1", "Form2", {208, 184, 65, 25}},   {"Button2", "Form2", {280, 184, 65, 25}},
+        {"Edit4", "GroupBox2", {192, 44, 17, 21}},  {"CheckBox2", "GroupBox2", {216, 46, 117, 18}},
+        {"GroupBox3", "Form2", {8, 80, 337, 57}},   {"Edit5", "GroupBox3", {8, 16, 25, 21}},
+        {"Edit6", "GroupBox3", {48, 16, 25, 21}},   {"Edit7", "GroupBox3", {88, 16, 25, 21}},
+        {"Edit8", "GroupBox3", {128, 16, 25, 21}},  {"Edit9", "GroupBox3", {168, 16, 25, 21}},
+        {"Edit10", "GroupBox3", {208, 16, 25, 21}}, {"Edit11", "GroupBox3", {248, 16, 25, 21}},
+        {"GroupBox1", "Form2", {8, 144, 193, 65}},  {"Label5", "Form2", {224, 144, 113, 13}},
+        {"Label6", "Form2", {224, 160, 105, 17}},   {"Button1", "Form2", {208, 184, 65, 25}},
+        {"Button2", "Form2", {280, 184, 65, 25}},
     };
     for (const auto& [name, parent, place] : sized) {
         SCOPED_TRACE(name);
@@ -155,6 +156,7 @@ TEST_F(SettingsDialogTest, ControlsCarryTheirTexts) {
         {"CheckBox1", "Same as  Set TxPWR"},
         {"Label2", "Answer Length"},
         {"Label1", "End symbol"},
+        {"CheckBox2", "Server's control"},
         {"GroupBox3", "Set Power buttons value"},
         {"Label4", "Watts"},
         {"GroupBox1", "Split Command when VFO-B is active"},
@@ -201,9 +203,9 @@ TEST_F(SettingsDialogTest, TabVisitsTheControlsInOrder) {
         Show();
         const std::string splitStop = inverted ? "RadioButton2" : "RadioButton1";
         Focus(Find<QWidget>(splitStop));
-        const std::vector<std::string> expected{"Edit2",   "Edit1",   "Edit3",  "CheckBox1", "Edit4",
-                                                "Button1", "Button2", "Edit5",  "Edit6",     "Edit7",
-                                                "Edit8",   "Edit9",   "Edit10", "Edit11",    splitStop};
+        const std::vector<std::string> expected{
+            "Edit2", "Edit1", "Edit3", "CheckBox1", "Edit4", "CheckBox2", "Button1", "Button2",
+            "Edit5", "Edit6", "Edit7", "Edit8",     "Edit9", "Edit10",    "Edit11",  splitStop};
         std::vector<std::string> visited;
         for (std::size_t i = 0; i < expected.size(); ++i) {
             PressTab();
@@ -220,7 +222,8 @@ TEST_F(SettingsDialogTest, ShowingLoadsEveryField) {
                 .Terminator = "#",
                 .StrLen = 12,
                 .Inverted = false,
-                .PButton = {}};
+                .PButton = {},
+                .Mode = PowerMode::Server};
     settings.PButton[1] = "5";
     settings.PButton[7] = "200";
     Show();
@@ -231,6 +234,7 @@ TEST_F(SettingsDialogTest, ShowingLoadsEveryField) {
         EXPECT_EQ(Edit(name)->text(), text) << name;
     EXPECT_TRUE(Find<QRadioButton>("RadioButton1")->isChecked());
     EXPECT_FALSE(Find<QRadioButton>("RadioButton2")->isChecked());
+    EXPECT_TRUE(Find<QCheckBox>("CheckBox2")->isChecked());
 }
 
 TEST_F(SettingsDialogTest, SameHeaderBoxFollowsTheHeadersWhenShown) {
@@ -349,6 +353,7 @@ TEST_F(SettingsDialogTest, OkAppliesEveryFieldThenShowsThePowerMeter) {
     Retype(Edit("Edit1"), "PC0");
     Retype(Edit("Edit3"), "$0C");
     Retype(Edit("Edit4"), "#");
+    QTest::mouseClick(Find<QCheckBox>("CheckBox2"), Qt::LeftButton);
     QTest::mouseClick(Find<QRadioButton>("RadioButton1"), Qt::LeftButton);
     SetShownPower({"5", "10", "20", "40", "60", "80", "100"});
     ClickOk();
@@ -358,7 +363,8 @@ TEST_F(SettingsDialogTest, OkAppliesEveryFieldThenShowsThePowerMeter) {
                          .Terminator = "#",
                          .StrLen = 12,
                          .Inverted = false,
-                         .PButton = {}};
+                         .PButton = {},
+                         .Mode = PowerMode::Server};
     for (int tag = 1; tag <= PowerButtonValues::Count; ++tag)
         expected.PButton[tag] = ShownPower().at(tag - 1);
     EXPECT_EQ(settings, expected);

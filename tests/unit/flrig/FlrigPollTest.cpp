@@ -107,5 +107,14 @@ TEST(ReadFrequency, TakesDigitsNumbersAndWholeDoublesAndShowsNothingBeyondThePro
     EXPECT_THROW(ReadFrequency("m", " 14074000"), XmlRpcError);
 }
 
+TEST(ReadWatts, TakesOnlyANonNegativeIntegerThatFits) {
+    EXPECT_EQ(ReadWatts("m", 50), 50);
+    EXPECT_EQ(ReadWatts("m", 0), 0);
+    EXPECT_EQ(ReadWatts("m", std::int64_t{2147483647}), 2147483647);
+    for (const XmlRpcValue& wrong :
+         {XmlRpcValue(-1), XmlRpcValue(std::int64_t{2147483648}), XmlRpcValue("50"), XmlRpcValue(50.0)})
+        EXPECT_THROW(ReadWatts("m", wrong), XmlRpcError) << wrong.Describe();
+}
+
 } // namespace
 } // namespace tarvex

@@ -42,6 +42,10 @@ protected:
                                     const RigVariant& reply) {
             power.RigCustomReply(rigNumber, sender.FollowedRig(), command, reply);
         };
+        link.OnPowerReply = [this](TOmniRigX& sender, std::int32_t rigNumber, const RigVariant& watts,
+                                   const RigVariant& unread) {
+            power.RigPowerReply(rigNumber, sender.FollowedRig(), watts, unread);
+        };
         link.Connect();
     }
 
@@ -84,6 +88,13 @@ protected:
         EXPECT_EQ(sent.command, RigVariant::ByteArray(command));
         EXPECT_EQ(sent.replyLength, 0);
         EXPECT_EQ(sent.replyEnd, RigVariant::ByteArray(""));
+    }
+
+    // Buttons from 5 to 100 W, on which 50 W is at 6426 of the bar.
+    void SpreadButtons() {
+        const char* spread[] = {"5", "10", "20", "40", "60", "80", "100"};
+        for (int button = 1; button <= PowerButtonValues::Count; ++button)
+            settings.PButton[button] = spread[button - 1];
     }
 
     std::shared_ptr<TestRigServer> server = std::make_shared<TestRigServer>();
@@ -237,9 +248,7 @@ TEST_F(TxPowerTest, ValueThatIsNoNumberIsKeptWithoutHintAndEndsTheHandler) {
 }
 
 TEST_F(TxPowerTest, BarFollowsTheReadingAndTheButtonValues) {
-    const char* spread[] = {"5", "10", "20", "40", "60", "80", "100"};
-    for (int button = 1; button <= PowerButtonValues::Count; ++button)
-        settings.PButton[button] = spread[button - 1];
+    SpreadButtons();
     power.AskTxPWR(link);
     Answer("EX048050;");
     ASSERT_FALSE(panel.positions.empty());
@@ -271,6 +280,98 @@ TEST_F(TxPowerTest, SpokenPowerIsTheReadingInWatts) {
     power.AskTxPWR(link);
     Answer("EX048abc;");
     EXPECT_EQ(power.Spoken(), (SpokenPower{std::nullopt, 50, "no reading"}));
+}
+
+// The rig server's own power control: whole watts both ways, no raw command.
+class ServerPowerTest : public TxPowerTest {
+protected:
+    ServerPowerTest() {
+        settings.Mode = PowerMode::Server;
+        server->serverPower = true;
+    }
+};
+
+struct PowerReplyCase {
+    const char* name;
+    PowerMode mode;
+    std::int32_t rigNumber; // of the reply; rig 1 is followed
+    std::optional<std::int32_t> watts;
+    const char* unread;
+    std::vector<std::string> hints;
+    std::vector<int> intervals;
+};
+
+void PrintTo(const PowerReplyCase& replyCase, std::ostream* out) {
+    *out << replyCase.name;
+}
+
+const PowerReplyCase PowerReplyCases[] = {
+    {"ReadingInWatts", PowerMode::Server, 1, 50, "", {"50 W"}, {}},
+    {"FailedReadAsksAgain", PowerMode::Server, 1, std::nullopt, "", {}, {300}},
+    {"UnreadSaysWhyAndAsksNotAgain",
+     PowerMode::Server,
+     1,
+     std::nullopt,
+     "not read here",
+     {"not read here"},
+     {}},
+    {"OtherRigIgnored", PowerMode::Server, 2, 50, "", {}, {}},
+    {"IgnoredWithRawCat", PowerMode::RawCat, 1, 50, "", {}, {}},
+};
+
+class PowerReplyTest : public ServerPowerTest, public ::testing::WithParamInterface<PowerReplyCase> {};
+
+TEST_P(PowerReplyTest, ShowsTheWattsOrAsksAgain) {
+    settings.Mode = GetParam().mode;
+    server->secondRig = true;
+    power.AskTxPWR(link);
+    EXPECT_TRUE(server->RaisePowerReply(GetParam().rigNumber, GetParam().watts, GetParam().unread));
+    EXPECT_THAT(panel.hints, ElementsAreArray(GetParam().hints));
+    EXPECT_THAT(panel.intervals, ElementsAreArray(GetParam().intervals));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PowerReplyTest, ::testing::ValuesIn(PowerReplyCases));
+
+TEST_F(ServerPowerTest, AsksTheServerAndDrawsTheBarInWatts) {
+    SpreadButtons();
+    power.OnStartDelayedAskTxPWR(link);
+    EXPECT_THAT(server->calls, ElementsAre("ReadPower"));
+    EXPECT_TRUE(server->RaisePowerReply(1, 50));
+    EXPECT_THAT(panel.hints, ElementsAre("50 W"));
+    EXPECT_EQ(power.Spoken(), (SpokenPower{50, 100, "50 W"}));
+    ASSERT_FALSE(panel.positions.empty());
+    EXPECT_EQ(panel.positions.back(), 6426);
+    // The raw reply of another program's command is no reading here.
+    EXPECT_TRUE(
+        server->RaiseCustomReply(1, RigVariant::ByteArray("EX048;"), RigVariant::ByteArray("EX048005;")));
+    EXPECT_THAT(panel.hints, ElementsAre("50 W"));
+}
+
+// Whole watts go to the server before any reading, unpadded, and are read back after 200 ms.
+TEST_F(ServerPowerTest, SetSendsWattsAndReadsBack) {
+    settings.PButton[3] = "20";
+    power.PowerButtonClick(link, 3);
+    power.SetTxPWR(link, "005");
+    EXPECT_THAT(server->calls, ElementsAre("WritePower 20", "WritePower 5"));
+    EXPECT_THAT(panel.intervals, ElementsAre(200, 200));
+}
+
+// OmniRig has no power control: each poll says so in the hint and raises nothing, so no box comes up every
+// two seconds; a click still reports it.
+TEST_F(ServerPowerTest, AServerWithoutPowerControlLeavesAQuietHint) {
+    server->serverPower = false;
+    const std::string hint =
+        "This rig server has no power control of its own: choose the raw CAT commands in Settings";
+    EXPECT_NO_THROW(power.OnStartDelayedAskTxPWR(link));
+    EXPECT_NO_THROW(power.OnStartDelayedAskTxPWR(link));
+    EXPECT_THAT(server->calls, ElementsAre("ReadPower", "ReadPower"));
+    EXPECT_THAT(panel.hints, ElementsAre(hint, hint));
+    EXPECT_THAT(panel.intervals, ElementsAre(0, 0));
+    EXPECT_THAT(panel.messages, IsEmpty());
+
+    panel.Clear();
+    EXPECT_THROW(power.PowerButtonClick(link, 1), RigError);
+    EXPECT_THAT(panel.intervals, IsEmpty());
 }
 
 } // namespace

@@ -77,7 +77,18 @@ INSTANTIATE_TEST_SUITE_P(
                   {"send_cmd_rx: \\0xFE\\0xFD 9\nReply: \\0xFE\\0xFD 2\nRPRT 0\n"},
                   0,
                   {{"Reply", "\\0xFE\\0xFD 2"}},
-                  Raw}),
+                  Raw},
+        // The power control's: the level is a bare line, and a conversion's name holds capitals.
+        ReplyCase{"PowerLevel",
+                  {"get_level: RFPOWER\n0.501961\nRPRT 0\n"},
+                  0,
+                  {{"0.501961", ""}},
+                  RigctldCommands::FramingOf("+\\get_level RFPOWER")},
+        ReplyCase{"MilliwattsToPowerLevel",
+                  {"mW2power: 50000 14074000 USB\nPower [0.0..1.0]: 0.500000\nRPRT 0\n"},
+                  0,
+                  {{"Power [0.0..1.0]", "0.500000"}},
+                  RigctldCommands::FramingOf("+\\mW2power 50000 14074000 USB")}),
     [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST(RigctldReplyReader, KeepsPipelinedRepliesApartAndTakesBareLinesWhenAnnounced) {

@@ -40,7 +40,7 @@ protected:
 
     // Loads into records that hold other values than the defaults, so that every read shows.
     void Load() {
-        settings = {"old", "old", "old", -1, false, {}};
+        settings = {"old", "old", "old", -1, false, {}, PowerMode::Server};
         for (int button = 1; button <= PowerButtonValues::Count; ++button)
             settings.PButton[button] = "untouched";
         placement = designPlacement;
@@ -386,6 +386,52 @@ TEST_F(SettingsStoreTest, RareKeysAppearOnceSetAndStay) {
         // What was saved loads back.
         Load();
         EXPECT_EQ(rigLink, link);
+    }
+}
+
+// The power mode is a rare key too, in the power command's section; raw CAT unless the file says "server".
+TEST_F(SettingsStoreTest, PowerModeAppearsOnceSetAndStaysAndAFileWithoutItKeepsRawCat) {
+    const struct {
+        const char* file;
+        PowerMode mode;
+        const char* expected; // the line as written, or nothing
+    } saves[] = {
+        {"", PowerMode::RawCat, nullptr},
+        {"", PowerMode::Server, "Mode=server\n"},
+        {"Mode=server\n", PowerMode::RawCat, "Mode=cat\n"},
+    };
+    for (const auto& save : saves) {
+        SCOPED_TRACE(std::string(save.file) + " saved, expecting " +
+                     (save.expected ? save.expected : "none"));
+        WriteFile(std::string("[PowerCMD]\n") + save.file);
+        RigSettings saved;
+        saved.Mode = save.mode;
+        SettingsStore(file).SaveSettings(saved, WindowPlacement{}, RigLinkSettings{});
+        const std::string text = ReadText();
+        if (save.expected)
+            EXPECT_NE(text.find(save.expected), std::string::npos) << text;
+        else
+            EXPECT_EQ(text.find("Mode="), std::string::npos) << text;
+        Load();
+        EXPECT_EQ(settings.Mode, save.mode);
+    }
+
+    const struct {
+        const char* file; // nullptr: no file
+        PowerMode mode;
+    } loads[] = {
+        {nullptr, PowerMode::RawCat},
+        {"[PowerCMD]\nSetHeader=PC\nGetHeader=PC\nTerminator=;\nStrLen=6\n", PowerMode::RawCat},
+        {"[PowerCMD]\nMode=rigctld\n", PowerMode::RawCat},
+        {"[PowerCMD]\nGetHeader=PC\nMode=server\n", PowerMode::Server},
+    };
+    for (const auto& load : loads) {
+        SCOPED_TRACE(load.file ? load.file : "no file");
+        fs::remove(file);
+        if (load.file)
+            WriteFile(load.file);
+        Load();
+        EXPECT_EQ(settings.Mode, load.mode);
     }
 }
 

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "settings/RigSettings.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tarvex {
+
+// The power settings that work for one radio: the rig server's own control, or raw CAT with the family's
+// power command (the same header reads and sets it, ";" ends it).
+struct RadioPower {
+    PowerMode mode = PowerMode::RawCat;
+    std::string header;
+    std::int32_t answerLength = 0;
+    // Why the server's own control is not chosen, for the operator; empty when there is nothing to say.
+    std::string note;
+
+    friend bool operator==(const RadioPower&, const RadioPower&) = default;
+};
+
+// The power settings for a radio as Hamlib's model list names it (maker "Icom", model "IC-7300"), or
+// nothing for a radio whose power command is not known here.
+std::optional<RadioPower> PowerForRadio(std::string_view maker, std::string_view model);
+
+// The settings with the radio's power settings in place.
+void ApplyRadioPower(const RadioPower& power, RigSettings& settings);
+
+} // namespace tarvex
