@@ -4,6 +4,7 @@
 
 #include "panel/Readout.h"
 #include "tests/integration/panel/LivePanel.h"
+#include "tests/integration/radios/CatSets.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -12,7 +13,6 @@
 #include <cstdio>
 #include <cstring>
 #include <gmock/gmock.h>
-#include <regex>
 #include <set>
 #include <stdexcept>
 #include <string_view>
@@ -23,46 +23,6 @@ namespace tarvex::test {
 namespace {
 
 using ::testing::IsEmpty;
-
-// Whether a text CAT command (Yaesu and Kenwood) sets something rather than reads: a read is the command's
-// name alone ("FA;"), or with the one selector digit of a Yaesu read that names the VFO or receiver it
-// asks about ("MD0;"), or a Yaesu menu number ("EX048;").
-bool TextCatSets(const std::string& command) {
-    static const std::regex read("[A-Z]{2};|(MD|SH|NA)[01];|EX[0-9]{3};");
-    return !std::regex_match(command, read);
-}
-
-// The bytes of a CI-V frame as catsim traces them ("\xFE\xFE\x94\xE0\x03\xFD").
-std::vector<int> TracedBytes(const std::string& command) {
-    std::vector<int> bytes;
-    for (std::size_t at = 0; at + 4 <= command.size(); at += 4)
-        bytes.push_back(std::stoi(command.substr(at + 2, 2), nullptr, 16));
-    return bytes;
-}
-
-// Whether a CI-V frame (preamble, radio, controller, command, data, end) sets something: a read carries
-// no data beyond its command's sub-command bytes.
-bool CivSets(const std::string& command) {
-    const std::vector<int> frame = TracedBytes(command);
-    if (frame.size() < 6)
-        return true;
-    const int code = frame[4];
-    const std::size_t data = frame.size() - 6;
-    switch (code) {
-    case 0x03: // frequency
-    case 0x04: // mode
-    case 0x0F: // split
-        return data != 0;
-    case 0x1A: // 03: the IF filter's width; 05: a menu item, two bytes, then its value
-        return frame[5] == 0x05 ? data != 3 : data != 1;
-    case 0x14: // a level: 0A, RF power
-    case 0x25: // the selected (00) or other (01) VFO's frequency
-    case 0x26: // its mode
-        return data != 1;
-    default:
-        return true;
-    }
-}
 
 struct RadioRow {
     const char* radio;
@@ -76,9 +36,6 @@ struct RadioRow {
     // The first Hamlib release (major, minor) whose rigctld lets a step open a split from VFO B at this
     // radio; {} for none of those tested.
     std::pair<int, int> stepFromVfoBSince;
-    // The first Hamlib release (major, minor) with which the panel does not show a dial on VFO B within the
-    // idle window; {} for none of those tested. A fault of the panel's, not yet tracked down.
-    std::pair<int, int> otherVfoDialMissedSince = {};
 };
 
 void PrintTo(const RadioRow& row, std::ostream* out) {
@@ -89,9 +46,9 @@ const RadioRow Radios[] = {
     // rigctld's FT-991 back end never tells the radio which VFO is in use (no VS): the radio goes on
     // receiving on A whatever the panel selects.
     {"ft991", TextCatSets, "EX048", 9, true, {}},
-    // With rigctld 4.6 and later a dial on VFO B is not shown within the idle window (rigctld itself
-    // answers \get_vfo_info VFOB with the new frequency at once).
-    {"ic7300", CivSets, "", 0, true, {4, 5}, {4, 6}},
+    // A raw text power query would hold rigctld for its timeout at every try (1 s on 4.7): the rig setup
+    // gives an Icom the server's power control.
+    {"ic7300", CivSets, "", 0, true, {4, 5}},
     // With VFO B in use, the poll's read of VFO A (\get_vfo_info VFOA) makes rigctld switch the radio to A
     // and back (FR0; ... FR1;), and FR ends the radio's split: the split a step opens from B does not last.
     // Hamlib's Kenwood back end reads the power level by setting the radio to its lowest and highest power.
@@ -128,9 +85,11 @@ protected:
     }
 
     // Opens the panel with its default poll and the radio's power command in the power mode, and waits for
-    // the first readout.
-    void StartOnRadio(const char* powerMode = "cat") {
+    // the first readout. Without a mode, the one the rig setup picks: raw CAT where the radio's CAT is text.
+    void StartOnRadio(const char* powerMode = nullptr) {
         const RadioRow& row = GetParam();
+        if (powerMode == nullptr)
+            powerMode = *row.powerHeader != '\0' ? "cat" : "server";
         std::string settings = ButtonWattages + "[PowerCMD]\nMode=" + powerMode + "\n";
         if (*row.powerHeader != '\0')
             settings += std::string("SetHeader=") + row.powerHeader + "\nGetHeader=" + row.powerHeader +
@@ -202,11 +161,7 @@ TEST_P(RadiosPanelTest, ReadoutIsLiveAndIdlePollingSetsNothing) {
     EXPECT_THAT(SetsSince(started), IsEmpty()) << "the poll set something at the radio";
     EXPECT_THAT(shown, IsEmpty());
     // The other VFO is read every 5 s while there is no split.
-    const std::pair<int, int> missed = GetParam().otherVfoDialMissedSince;
-    if (missed == std::pair<int, int>{} || HamlibRelease() < missed) {
-        EXPECT_TRUE(WaitUntil([&] { return Shows("Label6", "7076500"); }, 1s))
-            << Text("Label6").toStdString();
-    }
+    EXPECT_TRUE(WaitUntil([&] { return Shows("Label6", "7076500"); }, 1s)) << Text("Label6").toStdString();
     radio->Dial('A', 7074000);
     EXPECT_TRUE(WaitUntil([&] { return Shows("Label2", "7074000"); }, 3s)) << Text("Label2").toStdString();
     EXPECT_FALSE(Dimmed("Label2"));
