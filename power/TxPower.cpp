@@ -43,7 +43,7 @@ void TxPower::AskTxPWR(TOmniRigX& rigLink) {
     try {
         rigLink.Rig()->ReadPower();
     } catch (const NoServerPowerError& error) {
-        panel_.SetPowerBarHint(error.what());
+        ShowReason(error.what());
     }
 }
 
@@ -94,7 +94,7 @@ void TxPower::RigPowerReply(std::int32_t rigNumber, std::int32_t followedRig, co
     if (rigNumber != followedRig || !ThroughServer())
         return;
     if (const std::string why = VarArrayToStr(unread, showMessage_); !why.empty()) {
-        panel_.SetPowerBarHint(why);
+        ShowReason(why);
         return;
     }
     if (!watts.IsInteger()) {
@@ -105,11 +105,17 @@ void TxPower::RigPowerReply(std::int32_t rigNumber, std::int32_t followedRig, co
 }
 
 void TxPower::TakeReading(std::string value) {
-    if (value == txPWRValue_)
+    if (value == txPWRValue_ && !reasonShown_)
         return;
     txPWRValue_ = std::move(value);
     ShowPowerMeter();
     panel_.SetPowerBarHint(txPWRValue_ + " W");
+    reasonShown_ = false;
+}
+
+void TxPower::ShowReason(const std::string& why) {
+    panel_.SetPowerBarHint(why);
+    reasonShown_ = true;
 }
 
 void TxPower::ShowPowerMeter() {

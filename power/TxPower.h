@@ -84,6 +84,8 @@ private:
     bool ThroughServer() const { return settings_.Mode == PowerMode::Server; }
     // A new reading: the bar and the hint.
     void TakeReading(std::string value);
+    // The hint says why the power is not read, until the next reading.
+    void ShowReason(const std::string& why);
     void SendCommand(TOmniRigX& rigLink, const std::string& text, std::int32_t replyLength,
                      const std::string& replyEnd) const;
 
@@ -91,6 +93,7 @@ private:
     IPowerPanel& panel_;
     ShowMessageFn showMessage_;
     std::string txPWRValue_;
+    bool reasonShown_ = false; // the hint says why there is no reading rather than the reading
 };
 
 } // namespace tarvex

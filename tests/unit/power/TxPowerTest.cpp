@@ -347,6 +347,14 @@ TEST_F(ServerPowerTest, AsksTheServerAndDrawsTheBarInWatts) {
     EXPECT_THAT(panel.hints, ElementsAre("50 W"));
 }
 
+// A reason shown in the hint gives way to the next reading, even to the watts shown before it.
+TEST_F(ServerPowerTest, AReadingAfterAReasonShowsItsWattsAgain) {
+    ASSERT_TRUE(server->RaisePowerReply(1, 50));
+    ASSERT_TRUE(server->RaisePowerReply(1, std::nullopt, "the radio is busy"));
+    ASSERT_TRUE(server->RaisePowerReply(1, 50));
+    EXPECT_THAT(panel.hints, ElementsAre("50 W", "the radio is busy", "50 W"));
+}
+
 // Whole watts go to the server before any reading, unpadded, and are read back after 200 ms.
 TEST_F(ServerPowerTest, SetSendsWattsAndReadsBack) {
     settings.PButton[3] = "20";
