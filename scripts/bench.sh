@@ -11,8 +11,9 @@
 # as scripts/build-hamlib.sh prints them): the moving and the isolated dial and the CAT load at idle, on the
 # FT-991; a row per simulated radio behind PATH's rigctld and the newest of those folders: the isolated dial
 # and the CAT load at idle; and rows for faster polls on PATH's rigctld, with what they cost at idle.
-# Prints both tables (also written to build-bench/results.md). --quick: 15 s idle windows, 50 dial changes
-# and 40 split or mode changes; in the second table 10 s idle windows and 6 isolated changes a row.
+# Prints both tables (also written to build-bench/results.md). The second table's rows: 30 s idle windows
+# and 12 isolated changes. --quick: 15 s idle windows, 50 dial changes and 40 split or mode changes; rows
+# with 10 s idle windows and 6 isolated changes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source bench/common.sh
