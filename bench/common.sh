@@ -38,13 +38,25 @@ bench_build() {
     }
 }
 
-# bench_start_radio DIR PORT [RIGCTLD OPTION...]: catsim behind rigctld on PORT; control socket, pty link and
-# trace in DIR. Sets BENCH_RADIO_PID, the launcher's process id.
+# bench_start_radio [--radio NAME] [--rigctld-dir FOLDER] DIR PORT [RIGCTLD OPTION...]: catsim (an FT-991
+# unless NAME says another of its radios) behind rigctld on PORT, the rigctld in FOLDER or else PATH's;
+# control socket, pty link and trace in DIR. Sets BENCH_RADIO_PID, the launcher's process id.
 bench_start_radio() {
+    local radio=ft991 rigctld_dir=""
+    while [ $# -gt 0 ]; do
+        case $1 in
+        --radio) radio=$2 ;;
+        --rigctld-dir) rigctld_dir=$2 ;;
+        *) break ;;
+        esac
+        shift 2
+    done
     local dir=$1 port=$2
     shift 2
     mkdir -p "$dir"
-    "$BENCH_BUILD/program/tools/tarvex-simradio" --port "$port" --dir "$dir" ${1:+--} "$@" >"$dir/launcher.out" 2>&1 &
+    # The launcher runs the first rigctld on its PATH.
+    PATH=${rigctld_dir:+$rigctld_dir:}$PATH "$BENCH_BUILD/program/tools/tarvex-simradio" --radio "$radio" \
+        --port "$port" --dir "$dir" ${1:+--} "$@" >"$dir/launcher.out" 2>&1 &
     BENCH_RADIO_PID=$!
     BENCH_PIDS+=("$BENCH_RADIO_PID")
     for _ in $(seq 100); do
@@ -56,9 +68,24 @@ bench_start_radio() {
     return 1
 }
 
-# bench_write_settings FILE PORT: a settings file pointing the panel at rigctld on PORT, default poll.
+# bench_stop_radio: stops the radio bench_start_radio started last.
+bench_stop_radio() {
+    kill "$BENCH_RADIO_PID"
+    wait "$BENCH_RADIO_PID" 2>/dev/null || true
+}
+
+# bench_write_settings FILE PORT [POLL_MS [RADIO]]: a settings file pointing the panel at rigctld on PORT,
+# polling every POLL_MS (250 by default), with the power command an operator of catsim's RADIO sets: the
+# defaults for the FT-991 (when not given), PC for the TS-590SG and the FTDX101D (which refuse EX048). The
+# IC-7300 answers no text command: its query is sent without waiting for an answer (a ";" ends it, or
+# rigctld refuses it), so that it does not hold rigctld until its timeout at every try.
 bench_write_settings() {
-    printf '[RigLink]\nServer=rigctld\nHost=127.0.0.1\nPort=%s\nPollMs=250\n' "$2" >"$1"
+    local power=""
+    case ${4:-ft991} in
+    ts590sg | ftdx101d) power='[PowerCMD]\nSetHeader=PC\nGetHeader=PC\nTerminator=;\nStrLen=6\n' ;;
+    ic7300) power='[PowerCMD]\nSetHeader=EX048;\nGetHeader=EX048;\nTerminator=\nStrLen=0\n' ;;
+    esac
+    printf '[RigLink]\nServer=rigctld\nHost=127.0.0.1\nPort=%s\nPollMs=%s\n%b' "$2" "${3:-250}" "$power" >"$1"
 }
 
 # CPU time of a process so far, in clock ticks (user + system).

@@ -7,8 +7,13 @@
 #   mode changed at the radio until the rig link reads them; the longest CAT pause after a power set and
 #   the time until its read-back.
 # Then the panel through flrig (Server=flrig) on the same flrig: dial-to-display latency beside flrig's own.
-# Prints a table (also written to build-bench/results.md). --quick: 15 s idle windows, 50 dial changes and 40
-# split or mode changes.
+# A second table has a row per rigctld (PATH's and one per folder of TARVEX_RIGCTLD_DIRS, colon-separated,
+# as scripts/build-hamlib.sh prints them): the moving and the isolated dial and the CAT load at idle, on the
+# FT-991; a row per simulated radio behind PATH's rigctld and the newest of those folders: the isolated dial
+# and the CAT load at idle; and rows for faster polls on PATH's rigctld, with what they cost at idle.
+# Prints both tables (also written to build-bench/results.md). The second table's rows: 30 s idle windows
+# and 12 isolated changes. --quick: 15 s idle windows, 50 dial changes and 40 split or mode changes; rows
+# with 10 s idle windows and 6 isolated changes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source bench/common.sh
@@ -19,15 +24,41 @@ isolated=24
 link_changes=100
 spins=5
 cables=3
+row_idle_seconds=30
+row_changes=12
 while [ $# -gt 0 ]; do
     case $1 in
-    --quick) idle_seconds=15 changes=50 isolated=12 link_changes=40 spins=3 cables=2 ;;
+    --quick) idle_seconds=15 changes=50 isolated=12 link_changes=40 spins=3 cables=2 row_idle_seconds=10 row_changes=6 ;;
     --idle) idle_seconds=$2; shift ;;
     --changes) changes=$2; shift ;;
     *) echo "usage: $0 [--quick] [--idle SECONDS] [--changes N]" >&2; exit 2 ;;
     esac
     shift
 done
+
+# rigctld_version FOLDER: the Hamlib version of FOLDER's rigctld, or of PATH's when FOLDER is empty.
+rigctld_version() {
+    "${1:+$1/}rigctld" --version | sed -n 's/.*Hamlib \([0-9][0-9.]*\).*/\1/p'
+}
+
+# The rigctlds of the second table: PATH's first. The radios run behind PATH's and the newest of the others.
+rigctld_dirs=("")
+IFS=: read -ra more_dirs <<<"${TARVEX_RIGCTLD_DIRS:-}"
+newest_dir="" newest_version=""
+for dir in "${more_dirs[@]}"; do
+    [ -n "$dir" ] || continue
+    if [ ! -x "$dir/rigctld" ]; then
+        echo "TARVEX_RIGCTLD_DIRS: no rigctld in $dir" >&2
+        exit 2
+    fi
+    rigctld_dirs+=("$dir")
+    version=$(rigctld_version "$dir")
+    if [ "$(printf '%s\n' "$newest_version" "$version" | sort -V | tail -n 1)" = "$version" ]; then
+        newest_dir=$dir newest_version=$version
+    fi
+done
+radio_dirs=("")
+[ -n "$newest_dir" ] && radio_dirs+=("$newest_dir")
 
 scripts/ensure-packages.sh $(cat scripts/packages.txt) flrig
 work=$(mktemp -d)
@@ -39,21 +70,37 @@ bench_build tarvex catsim tarvex-simradio linkdelay tarvex_bench_dial tarvex_ben
 relay_program="$BENCH_BUILD/program/tools/linkdelay"
 warmup=5
 
-# measure_idle PID RADIO_DIR [HELPER_PID]: "<cpu %> <rss MB> <CAT commands/s> <helper cpu %>" over the idle
-# window, after a warm-up. The helper is a process that does the program's radio work for it (rigctld).
+# measure_idle SECONDS PID RADIO_DIR [HELPER_PID]: "<cpu %> <rss MB> <CAT commands/s> <helper cpu %>" over
+# an idle window of SECONDS, after a warm-up. The helper is a process that does the program's radio work for
+# it (rigctld).
 measure_idle() {
-    local pid=$1 radio=$2 helper=${3:-} ticks0 cat0 helper0=0 ticks1 cat1 helper1=0
+    local seconds=$1 pid=$2 radio=$3 helper=${4:-} ticks0 cat0 helper0=0 ticks1 cat1 helper1=0
     sleep "$warmup"
     ticks0=$(bench_cpu_ticks "$pid")
     cat0=$(bench_cat_commands "$radio")
     [ -n "$helper" ] && helper0=$(bench_cpu_ticks "$helper")
-    sleep "$idle_seconds"
+    sleep "$seconds"
     ticks1=$(bench_cpu_ticks "$pid")
     cat1=$(bench_cat_commands "$radio")
     [ -n "$helper" ] && helper1=$(bench_cpu_ticks "$helper")
-    awk -v t="$((ticks1 - ticks0))" -v h="$((helper1 - helper0))" -v hz="$(getconf CLK_TCK)" -v s="$idle_seconds" \
+    awk -v t="$((ticks1 - ticks0))" -v h="$((helper1 - helper0))" -v hz="$(getconf CLK_TCK)" -v s="$seconds" \
         -v rss="$(bench_rss_kb "$pid")" -v c="$((cat1 - cat0))" \
         'BEGIN { printf "%.2f %.1f %.1f %.2f\n", 100 * t / hz / s, rss / 1024, c / s, 100 * h / hz / s }'
+}
+
+# idle_panel SECONDS PORT RADIO_DIR [POLL_MS RADIO]: the real program, polling rigctld on PORT (started by
+# bench_start_radio) with bench_write_settings' settings, left alone; prints measure_idle's line.
+idle_panel() {
+    local seconds=$1 port=$2 radio_dir=$3 panel_pid rigctld_pid
+    # The program finds its settings beside itself.
+    bench_write_settings "$BENCH_BUILD/RuzUzivezi.ini" "$port" "${@:4}"
+    "$BENCH_BUILD/tarvex" &
+    panel_pid=$!
+    BENCH_PIDS+=("$panel_pid")
+    rigctld_pid=$(pgrep -P "$BENCH_RADIO_PID" -x rigctld)
+    measure_idle "$seconds" "$panel_pid" "$radio_dir" "$rigctld_pid"
+    kill "$panel_pid"
+    wait "$panel_pid" 2>/dev/null || true
 }
 
 # latency_field SUMMARY NAME: one value of the dial tool's "count=… p50=… p95=… max=…" line.
@@ -84,22 +131,13 @@ measure_tarvex() {
     [ "$setup" = a ] && measure_network "$port"
 
     echo "Tarvex ($setup): idle for ${idle_seconds}s..."
-    # The program finds its settings beside itself.
-    bench_write_settings "$BENCH_BUILD/RuzUzivezi.ini" "$port"
-    "$BENCH_BUILD/tarvex" &
-    local panel_pid=$! rigctld_pid
-    BENCH_PIDS+=("$panel_pid")
-    rigctld_pid=$(pgrep -P "$BENCH_RADIO_PID" -x rigctld)
-    idle[$setup]=$(measure_idle "$panel_pid" "$work/radio-$setup" "$rigctld_pid")
-    kill "$panel_pid"
-    wait "$panel_pid" 2>/dev/null || true
+    idle[$setup]=$(idle_panel "$idle_seconds" "$port" "$work/radio-$setup")
 
     echo "Tarvex ($setup): split and mode changes at the radio, power sets..."
     link[$setup]=$("$BENCH_BUILD/tarvex_bench_link" --control "$work/radio-$setup/control.sock" --port "$port" \
         --changes "$link_changes" --clicks 7 || true)
     [ "$client" = second-client ] && kill "$BENCH_CLIENT_PID"
-    kill "$BENCH_RADIO_PID"
-    wait "$BENCH_RADIO_PID" 2>/dev/null || true
+    bench_stop_radio
 }
 # (latency_rows reads some of them by name.)
 # shellcheck disable=SC2034
@@ -143,6 +181,44 @@ for _ in $(seq 10); do
 done
 read -r startup_median startup_max < <(printf '%s\n' "${startups[@]}" | sort -n |
     awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)], v[NR] }')
+bench_stop_radio
+
+# --- The second table: each rigctld, each simulated radio, faster polls; rigctld with its default cache as
+# in (a).
+# measure_row RIGCTLD_DIR RADIO POLL_MS [moving]: one row, keyed "<version> <radio> <poll>" in rows: the
+# isolated dial and the CAT load at idle, and with "moving" the moving dial too.
+rows=()
+declare -A row_moving row_isolated row_idle
+measure_row() {
+    local rigctld_dir=$1 radio=$2 poll=$3 moving=${4:-} port dir key
+    key="$(rigctld_version "$rigctld_dir") $radio $poll"
+    dir="$work/row-${#rows[@]}"
+    port=$(free_port)
+    bench_start_radio --radio "$radio" --rigctld-dir "$rigctld_dir" "$dir" "$port" -C cache_timeout=500
+    bench_write_settings "$work/row.ini" "$port" "$poll" "$radio"
+    local dial=("$BENCH_BUILD/tarvex_bench_dial" --control "$dir/control.sock")
+    if [ "$moving" = moving ]; then
+        echo "Tarvex ($key): dial-to-display latency over $changes changes of a moving dial..."
+        row_moving[$key]=$("${dial[@]}" --changes "$changes" panel "$work/row.ini" || true)
+    fi
+    echo "Tarvex ($key): dial-to-display latency over $row_changes isolated changes..."
+    row_isolated[$key]=$("${dial[@]}" --isolated --changes "$row_changes" panel "$work/row.ini" || true)
+    echo "Tarvex ($key): idle for ${row_idle_seconds}s..."
+    row_idle[$key]=$(idle_panel "$row_idle_seconds" "$port" "$dir" "$poll" "$radio")
+    bench_stop_radio
+    rows+=("$key")
+}
+for dir in "${rigctld_dirs[@]}"; do
+    measure_row "$dir" ft991 250 moving
+done
+for radio in ic7300 ts590sg ftdx101d; do
+    for dir in "${radio_dirs[@]}"; do
+        measure_row "$dir" "$radio" 250
+    done
+done
+for poll in 200 150; do
+    measure_row "" ft991 "$poll"
+done
 
 # --- flrig 1.4.7 on its own catsim (rigctld would share the terminal), as an FT-991A with its defaults.
 peer_note=""
@@ -194,7 +270,7 @@ if flrig_latency=$("$BENCH_BUILD/tarvex_bench_dial" --control "$flrig_dir/contro
     stop_flrig
     echo "flrig: idle for ${idle_seconds}s..."
     start_flrig
-    read -r flrig_cpu flrig_rss flrig_cat _ < <(measure_idle "$flrig_pid" "$flrig_dir")
+    read -r flrig_cpu flrig_rss flrig_cat _ < <(measure_idle "$idle_seconds" "$flrig_pid" "$flrig_dir")
 else
     peer_note="flrig did not read the dialled frequency from the radio: $(tail -n 1 "$flrig_dir/dial.err")"
     flrig_latency="" flrig_isolated="" flrig_spin="" flrig_cpu="" flrig_rss="" flrig_cat="" through_flrig=""
@@ -271,4 +347,32 @@ field() { awk -v i="$2" '{ print $i }' <<<"${idle[$1]}"; }
     net_row "pulled cable: up after release (ms)" "$(latency_field "$cable" up_max)" "<= 3000"
     net_row "pulled cable: error boxes" "$(latency_field "$cable" boxes)" "0"
     if [ -n "$peer_note" ]; then echo; echo "$peer_note"; fi
+
+    echo
+    echo "Per rigctld, per simulated radio and per poll interval, rigctld with its default cache: the isolated dial"
+    echo "over $row_changes changes a row (the p95 of so few is near their max), idle windows ${row_idle_seconds} s, the moving"
+    echo "dial over $changes changes on the FT-991 only. The power command as each radio's operator sets it: EX048"
+    echo "(the default) on the FT-991, PC on the TS-590SG and the FTDX101D; the IC-7300 has none the panel can"
+    echo "send through rigctld (CI-V is binary), so its query goes out without waiting for an answer and fails."
+    echo
+    wide_row() { printf '| %-7s | %-8s | %9s | %10s | %10s | %10s | %12s | %12s | %12s | %20s | %13s | %11s |\n' "$@"; }
+    wide_row "rigctld" "radio" "poll (ms)" "moving p50" "moving p95" "moving max" "isolated p50" "isolated p95" \
+        "isolated max" "isolated p95 / flrig" "CAT/s at idle" "never shown"
+    wide_row "-------" "--------" "--------:" "---------:" "---------:" "---------:" "-----------:" "-----------:" \
+        "-----------:" "-------------------:" "------------:" "----------:"
+    flrig_isolated_p95=$(latency_field "$flrig_isolated" p95)
+    for key in "${rows[@]}"; do
+        read -r version radio poll <<<"$key"
+        moving=${row_moving[$key]:-} still=${row_isolated[$key]}
+        moving_missed=$(latency_field "$moving" missed) still_missed=$(latency_field "$still" missed)
+        values=()
+        for summary in "$moving" "$still"; do
+            for f in p50 p95 max; do
+                value=$(latency_field "$summary" "$f")
+                values+=("${value:--}")
+            done
+        done
+        wide_row "$version" "$radio" "$poll" "${values[@]}" "$(ratio "${values[4]/#-/}" "$flrig_isolated_p95")" \
+            "$(awk '{ print $3 }' <<<"${row_idle[$key]}")" "$((${moving_missed:-0} + ${still_missed:-0}))"
+    done
 } | tee "$BENCH_BUILD/results.md"
