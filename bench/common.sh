@@ -76,14 +76,13 @@ bench_stop_radio() {
 
 # bench_write_settings FILE PORT [POLL_MS [RADIO]]: a settings file pointing the panel at rigctld on PORT,
 # polling every POLL_MS (250 by default), with the power command an operator of catsim's RADIO sets: the
-# defaults for the FT-991 (when not given), PC for the TS-590SG and the FTDX101D (which refuse EX048). The
-# IC-7300 answers no text command: its query is sent without waiting for an answer (a ";" ends it, or
-# rigctld refuses it), so that it does not hold rigctld until its timeout at every try.
+# defaults for the FT-991 (when not given), PC for the TS-590SG and the FTDX101D (which refuse EX048), and
+# rigctld's own power control for the IC-7300, whose CAT is binary, as the rig setup gives an Icom.
 bench_write_settings() {
     local power=""
     case ${4:-ft991} in
     ts590sg | ftdx101d) power='[PowerCMD]\nSetHeader=PC\nGetHeader=PC\nTerminator=;\nStrLen=6\n' ;;
-    ic7300) power='[PowerCMD]\nSetHeader=EX048;\nGetHeader=EX048;\nTerminator=\nStrLen=0\n' ;;
+    ic7300) power='[PowerCMD]\nMode=server\n' ;;
     esac
     printf '[RigLink]\nServer=rigctld\nHost=127.0.0.1\nPort=%s\nPollMs=%s\n%b' "$2" "${3:-250}" "$power" >"$1"
 }
