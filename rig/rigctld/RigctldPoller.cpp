@@ -16,11 +16,6 @@ namespace tarvex {
 
 namespace {
 
-// rigctld's code for a radio that did not answer in time: the radio is gone, not refusing.
-constexpr int TimeoutCode = -5;
-// rigctld's codes for a read that the radio or its back end cannot do at all.
-constexpr int NotImplementedCode = -4;
-constexpr int NotAvailableCode = -11;
 constexpr std::string_view GetVfoName = "get_vfo";
 
 std::int64_t NowMs() {
@@ -194,11 +189,11 @@ void RigctldPoller::Read(const std::shared_ptr<Round>& round, PollItem item, con
     link_.Send(line, [this, round, item, line, name = std::move(name), take](const RigctldReply& reply) {
         if (round->serial != roundSerial_)
             return;
-        if (reply.code == TimeoutCode) {
+        if (reply.TimedOut()) {
             onFailure_("the radio did not answer \"" + line + "\" (RPRT -5)");
             return;
         }
-        if (reply.code == NotAvailableCode || reply.code == NotImplementedCode) {
+        if (reply.CannotBeDone()) {
             cannotTell_.insert(name);
             schedule_.Answered(item);
             onRefusal_(line, {});

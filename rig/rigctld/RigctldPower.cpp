@@ -13,8 +13,6 @@ namespace {
 // Hamlib numbers its models by back end: the back end times 1000, plus the model's own number.
 constexpr int ModelsPerBackend = 1000;
 constexpr int KenwoodBackend = 2;
-// rigctld's code for a radio that did not answer in time.
-constexpr int TimeoutCode = -5;
 
 // The whole text as a number, or nothing.
 std::optional<double> Number(std::string_view text) {
@@ -122,7 +120,7 @@ void RigctldPower::Write(RigctldLink& link, const RigctldCommands& commands, con
                   link.Send(
                       commands.SetPowerLevel(*level),
                       [onFailure](const RigctldReply& set) {
-                          if (set.code == TimeoutCode)
+                          if (set.TimedOut())
                               onFailure("the radio did not answer a write");
                       },
                       RigctldLink::Kind::Write);

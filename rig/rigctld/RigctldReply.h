@@ -14,10 +14,18 @@ namespace tarvex {
 //   Frequency: 14074000  <- "Key: value" lines
 //   RPRT 0               <- result code; 0 is success, -5 a timeout at the radio
 struct RigctldReply {
+    // rigctld's code for a radio that did not answer in time: the radio is gone, not refusing.
+    static constexpr int TimeoutCode = -5;
+    // rigctld's codes for a request that the radio or its back end cannot do at all.
+    static constexpr int NotImplementedCode = -4;
+    static constexpr int NotAvailableCode = -11;
+
     int code = 0;
     std::vector<std::pair<std::string, std::string>> fields;
 
     bool Ok() const { return code == 0; }
+    bool TimedOut() const { return code == TimeoutCode; }
+    bool CannotBeDone() const { return code == NotImplementedCode || code == NotAvailableCode; }
     // The value of the first field named key.
     std::optional<std::string> Value(std::string_view key) const;
 };

@@ -275,7 +275,7 @@ private:
             [this](const RigctldReply& reply) {
                 // A refused write shows as the unchanged value at the next poll; a radio that stopped
                 // answering brings the link down.
-                if (reply.code == TimeoutCode)
+                if (reply.TimedOut())
                     FailLink("the radio did not answer a write");
             },
             RigctldLink::Kind::Write);
@@ -337,7 +337,6 @@ private:
             Raise(DISPID_StatusChange, {1});
     }
 
-    static constexpr int TimeoutCode = -5;
     // Far above any transceiver; keeps the milliwatts within 32 bits.
     static constexpr std::int32_t MaxWatts = 100000;
     // How long closing waits for the daemon to take its cache back.
