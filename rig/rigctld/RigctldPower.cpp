@@ -56,6 +56,7 @@ void RigctldPower::Learn(RigctldLink& link) {
 
 std::optional<std::string> RigctldPower::Unread() const {
     switch (caps_) {
+    case Caps::NotAsked:
     case Caps::Asked:
         return std::nullopt;
     case Caps::Unknown:
@@ -70,7 +71,9 @@ std::optional<std::string> RigctldPower::Unread() const {
 }
 
 void RigctldPower::Read(RigctldLink& link, const RigctldCommands& commands, const Transmitting& at,
-                        ReadHandler onRead, FailureHandler onFailure) const {
+                        ReadHandler onRead, FailureHandler onFailure) {
+    if (caps_ == Caps::NotAsked)
+        Learn(link);
     if (caps_ != Caps::Model || Unread()) {
         onRead(std::nullopt);
         return;

@@ -296,7 +296,7 @@ private:
     void OnLinkOpened() {
         // Rounds reach the radio only when the daemon's cache is shorter than the fastest poll.
         cacheLimit_.Apply(link_, poller_->FastestMs() / 2);
-        power_.Learn(link_);
+        power_.Forget();
         poller_->Start();
     }
 
