@@ -31,29 +31,42 @@ foreach(dir IN LISTS rigctld_dirs)
   endif()
 endforeach()
 
+list(SORT tarvex_hamlib_versions COMPARE NATURAL)
+
 # tarvex_add_gtest(<target> SOURCES <files...> LIBRARIES <libs...> [ENVIRONMENT <VAR=value...>] [LABELS <labels...>]
-#                  [LAUNCHER <command...>] [EACH_HAMLIB])
+#                  [LAUNCHER <command...>] [EACH_HAMLIB | OLDEST_AND_NEWEST_HAMLIB])
 # One GoogleTest executable, its cases registered with CTest one by one. Its main() fails skipped tests when
 # the environment has CI set to true, 1 or yes (any case). A LAUNCHER runs the listing and every case
 # (dbus-run-session --). With EACH_HAMLIB the cases are registered once for each rigctld above, named
 # "<case>/hamlib-<version>" and labelled hamlib-<version>; that rigctld comes first on their PATH, and
-# TARVEX_HAMLIB_VERSION names it.
+# TARVEX_HAMLIB_VERSION names it. OLDEST_AND_NEWEST_HAMLIB does the same for the oldest and the newest
+# version only: for long tables whose other axis (radios) matters more than the releases in between.
 function(tarvex_add_gtest target)
-  cmake_parse_arguments(ARG "EACH_HAMLIB" "" "SOURCES;LIBRARIES;ENVIRONMENT;LABELS;LAUNCHER" ${ARGN})
+  cmake_parse_arguments(ARG "EACH_HAMLIB;OLDEST_AND_NEWEST_HAMLIB" "" "SOURCES;LIBRARIES;ENVIRONMENT;LABELS;LAUNCHER"
+                        ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBRARIES} tarvex_test_main)
   if(ARG_LAUNCHER)
     # gtest_discover_tests runs the test program through this property's command.
     set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${ARG_LAUNCHER}")
   endif()
-  if(NOT ARG_EACH_HAMLIB)
+  if(NOT ARG_EACH_HAMLIB AND NOT ARG_OLDEST_AND_NEWEST_HAMLIB)
     tarvex_discover_gtests(${target} "" "${ARG_ENVIRONMENT}" "${ARG_LABELS}")
     return()
   endif()
   if(NOT tarvex_hamlib_versions)
     message(FATAL_ERROR "${target} needs rigctld (Debian: libhamlib-utils)")
   endif()
-  foreach(version IN LISTS tarvex_hamlib_versions)
+  set(versions ${tarvex_hamlib_versions})
+  if(ARG_OLDEST_AND_NEWEST_HAMLIB)
+    list(GET versions 0 oldest)
+    list(GET versions -1 newest)
+    set(versions ${oldest})
+    if(NOT newest STREQUAL oldest)
+      list(APPEND versions ${newest})
+    endif()
+  endif()
+  foreach(version IN LISTS versions)
     set(environment ${ARG_ENVIRONMENT})
     list(APPEND environment "PATH=${tarvex_hamlib_dir_${version}}:$ENV{PATH}" "TARVEX_HAMLIB_VERSION=${version}")
     set(labels ${ARG_LABELS})

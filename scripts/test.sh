@@ -15,10 +15,28 @@ export CI="${CI:-true}"
 # Most tests that involve rigctld run once for each Hamlib release operators run: the distribution's on PATH
 # (4.5 on Debian 12) and 4.6 and 4.7, built from their sources in TARVEX_HAMLIB_ARCHIVES (.ci/run names
 # CI's cache, which may hold them built) and kept for the next run.
-rigctld_dirs=()
-for version in 4.6.5 4.7.2; do
-    rigctld_dirs+=("$(scripts/build-hamlib.sh "$version")")
+# Both build at once: the steps of one that use a single core (bootstrap, configure, the many small back-end
+# folders, linking) leave the other core to the other.
+hamlib_versions=(4.6.5 4.7.2)
+built=$(mktemp -d)
+builds=()
+for version in "${hamlib_versions[@]}"; do
+    scripts/build-hamlib.sh "$version" >"$built/$version" &
+    builds+=($!)
 done
+failed=0
+for build in "${builds[@]}"; do
+    wait "$build" || failed=1
+done
+[ "$failed" -eq 0 ] || {
+    echo "test.sh: a Hamlib build failed (its error is above)" >&2
+    exit 1
+}
+rigctld_dirs=()
+for version in "${hamlib_versions[@]}"; do
+    rigctld_dirs+=("$(cat "$built/$version")")
+done
+rm -r "$built"
 TARVEX_RIGCTLD_DIRS=$(
     IFS=:
     echo "${rigctld_dirs[*]}"

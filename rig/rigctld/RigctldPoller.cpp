@@ -1,5 +1,6 @@
 #include "rig/rigctld/RigctldPoller.h"
 
+#include "rig/rigctld/RigctldCaps.h"
 #include "rig/rigctld/RigctldCommands.h"
 #include "rig/rigctld/RigctldLink.h"
 
@@ -11,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 namespace tarvex {
 
@@ -74,13 +76,14 @@ struct RigctldPoller::Round {
     unsigned serial = 0;
     unsigned writes = 0;
     int pending = 0;
-    bool currentChanged = false; // the frequency reads were made for another current VFO
+    bool currentChanged = false;  // the frequency reads were made for another current VFO
+    std::optional<RigVfo> unread; // the VFO not in use, which this round could not read
 };
 
-RigctldPoller::RigctldPoller(RigctldLink& link, int pollMs, RoundHandler onRound, FailureHandler onFailure,
-                             RefusalHandler onRefusal)
-    : link_(link), schedule_(pollMs), onRound_(std::move(onRound)), onFailure_(std::move(onFailure)),
-      onRefusal_(std::move(onRefusal)) {
+RigctldPoller::RigctldPoller(RigctldLink& link, RigctldCaps& caps, int pollMs, RoundHandler onRound,
+                             FailureHandler onFailure, RefusalHandler onRefusal)
+    : link_(link), caps_(caps), schedule_(pollMs), onRound_(std::move(onRound)),
+      onFailure_(std::move(onFailure)), onRefusal_(std::move(onRefusal)) {
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, [this] { StartRound(); });
 }
@@ -90,6 +93,7 @@ void RigctldPoller::Start() {
     inFlight_ = false;
     // Another daemon may drive another radio.
     cannotTell_.clear();
+    written_ = {};
     schedule_.ReadAllNow(NowMs());
     StartRound();
 }
@@ -130,7 +134,7 @@ void RigctldPoller::StartRound() {
         return;
     }
     inFlight_ = true;
-    auto round = std::make_shared<Round>(Round{state_, ++roundSerial_, writes_, 0, false});
+    auto round = std::make_shared<Round>(Round{state_, ++roundSerial_, writes_, 0, false, std::nullopt});
     if (cannotTell_.contains(GetVfoName))
         round->seen.rx = selected_;
     const RigVfo current = round->seen.rx;
@@ -158,7 +162,7 @@ void RigctldPoller::StartRound() {
             ReadFrequency(round, item, current, current);
             break;
         case PollItem::OtherFrequency:
-            ReadFrequency(round, item, OtherVfo(current), current);
+            ReadOtherFrequency(round, item, current);
             break;
         }
     }
@@ -171,13 +175,28 @@ void RigctldPoller::ReadFrequency(const std::shared_ptr<Round>& round, PollItem 
                                   RigVfo current) {
     const FrequencyQuery query = RigctldCommands(link_.VfoArguments()).GetFrequency(vfo, current);
     Read(round, item, query.line,
-         [round, vfo, field = query.field](RigState& seen, const RigctldReply& reply) {
+         [this, round, vfo, field = query.field](RigState& seen, const RigctldReply& reply) {
              const auto hz = ParseHz(reply.Value(field));
              // A round that saw the current VFO change reads again, in full, in the next round.
-             if (!round->currentChanged)
+             if (!round->currentChanged) {
                  (vfo == RigVfo::A ? seen.freqA : seen.freqB) = hz.value_or(0);
+                 // What the radio says outdates what the panel set.
+                 written_[Index(vfo)].reset();
+             }
              return hz.has_value();
          });
+}
+
+void RigctldPoller::ReadOtherFrequency(const std::shared_ptr<Round>& round, PollItem item, RigVfo current) {
+    const RigVfo other = OtherVfo(current);
+    if (link_.VfoArguments() || caps_.ReadsUnselected(other)) {
+        ReadFrequency(round, item, other, current);
+        return;
+    }
+    // Hamlib's split frequency read is no way round: it reads the VFO it takes for the transmitter, which
+    // after the panel's own writes may be the one in use.
+    round->unread = other;
+    caps_.Ask(link_);
 }
 
 void RigctldPoller::Read(const std::shared_ptr<Round>& round, PollItem item, const std::string& line,
@@ -216,7 +235,12 @@ void RigctldPoller::Read(const std::shared_ptr<Round>& round, PollItem item, con
 
 void RigctldPoller::Finish(const Round& round) {
     inFlight_ = false;
-    const RigState& seen = round.seen;
+    RigState seen = round.seen;
+    if (round.unread && !round.currentChanged) {
+        if (const std::optional<std::int32_t> hz =
+                std::exchange(written_[Index(*round.unread)], std::nullopt))
+            (*round.unread == RigVfo::A ? seen.freqA : seen.freqB) = *hz;
+    }
     const std::int64_t now = NowMs();
     const bool first = !polled_;
     const std::int32_t changed = ChangedParams(first ? std::nullopt : std::optional(state_), seen);

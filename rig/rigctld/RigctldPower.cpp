@@ -1,5 +1,6 @@
 #include "rig/rigctld/RigctldPower.h"
 
+#include "rig/rigctld/RigctldCaps.h"
 #include "rig/rigctld/RigctldCommands.h"
 #include "rig/rigctld/RigctldLink.h"
 
@@ -9,10 +10,6 @@
 namespace tarvex {
 
 namespace {
-
-// Hamlib numbers its models by back end: the back end times 1000, plus the model's own number.
-constexpr int ModelsPerBackend = 1000;
-constexpr int KenwoodBackend = 2;
 
 // The whole text as a number, or nothing.
 std::optional<double> Number(std::string_view text) {
@@ -44,27 +41,10 @@ std::string Unreadable(const std::string& line) {
 
 } // namespace
 
-void RigctldPower::Learn(RigctldLink& link) {
-    caps_ = Caps::Asked;
-    link.Send(RigctldCommands::DumpCaps(), [this](const RigctldReply& reply) {
-        const std::optional<double> model =
-            reply.Ok() ? Number(reply.Value("Caps dump for model").value_or("")) : std::nullopt;
-        caps_ = model ? Caps::Model : Caps::Unknown;
-        model_ = model ? static_cast<int>(*model) : 0;
-    });
-}
-
 std::optional<std::string> RigctldPower::Unread() const {
-    switch (caps_) {
-    case Caps::NotAsked:
-    case Caps::Asked:
-        return std::nullopt;
-    case Caps::Unknown:
+    if (caps_.Unknown())
         return "rigctld did not say which radio it drives, so its power is not read";
-    case Caps::Model:
-        break;
-    }
-    if (model_ / ModelsPerBackend != KenwoodBackend)
+    if (!caps_.PowerReadSetsRadio())
         return std::nullopt;
     return "Hamlib's Kenwood back end reads the power by setting the radio to its lowest and highest power, "
            "so the panel does not read it through rigctld; the buttons set it";
@@ -72,9 +52,8 @@ std::optional<std::string> RigctldPower::Unread() const {
 
 void RigctldPower::Read(RigctldLink& link, const RigctldCommands& commands, const Transmitting& at,
                         ReadHandler onRead, FailureHandler onFailure) {
-    if (caps_ == Caps::NotAsked)
-        Learn(link);
-    if (caps_ != Caps::Model || Unread()) {
+    caps_.Ask(link);
+    if (!caps_.Answered() || Unread()) {
         onRead(std::nullopt);
         return;
     }

@@ -9,19 +9,15 @@
 
 namespace tarvex {
 
+class RigctldCaps;
 class RigctldCommands;
 class RigctldLink;
 
 // The transmit power through rigctld's own level control, in whole watts: the RF power level (0 .. 1) of
 // the VFO in use, turned into milliwatts and back by rigctld itself for the frequency and mode the radio
-// transmits on (\power2mW, \mW2power), so that the panel needs no table of radios' power ranges.
-//
-// Where reading the level changes the radio, it is never read. Hamlib's Kenwood back end (model numbers
-// 2000 .. 2999: Kenwood, and the Elecraft, FlexRadio and other radios it drives) learns the power range by
-// setting the radio to its lowest and then its highest power (PC000; PC255;): on every read in Hamlib 4.5,
-// on the first read and after each change of mode from 4.6 on. Which back end drives the radio is learned
-// from \dump_caps at the first read of each connection: it costs no CAT command, but its reply is some 10 kB,
-// which a panel on raw CAT power need not wait for on a slow network.
+// transmits on (\power2mW, \mW2power), so that the panel needs no table of radios' power ranges. Where
+// reading the level changes the radio (RigctldCaps), it is never read; what rigctld says of its radio is
+// asked at the first read of each connection.
 class RigctldPower {
 public:
     // Where the radio transmits: what rigctld converts the power for.
@@ -34,8 +30,8 @@ public:
     // An answer that does not fit its request: the connection cannot be trusted any more.
     using FailureHandler = std::function<void(const std::string& reason)>;
 
-    // A new connection, perhaps to another rigctld: the model is asked again at the next read.
-    void Forget() { caps_ = Caps::NotAsked; }
+    explicit RigctldPower(RigctldCaps& caps) : caps_(caps) {}
+
     // Why the power is not read through this rigctld, or nothing when it is (or rigctld has not said yet).
     std::optional<std::string> Unread() const;
 
@@ -48,12 +44,7 @@ public:
                FailureHandler onFailure) const;
 
 private:
-    enum class Caps { NotAsked, Asked, Model, Unknown };
-
-    void Learn(RigctldLink& link);
-
-    Caps caps_ = Caps::NotAsked;
-    int model_ = 0;
+    RigctldCaps& caps_;
 };
 
 } // namespace tarvex

@@ -4,6 +4,7 @@
 #include "rig/RigError.h"
 #include "rig/rigctld/RigStateCodes.h"
 #include "rig/rigctld/RigctldCacheLimit.h"
+#include "rig/rigctld/RigctldCaps.h"
 #include "rig/rigctld/RigctldCommands.h"
 #include "rig/rigctld/RigctldLink.h"
 #include "rig/rigctld/RigctldLinkState.h"
@@ -25,7 +26,8 @@ namespace tarvex {
 class RigctldServer final : public QObject, public LinkServer {
 public:
     explicit RigctldServer(RigLinkSettings settings)
-        : settings_(std::move(settings)), linkState_("not connected yet"), poller_(MakePoller()) {
+        : settings_(std::move(settings)), linkState_("not connected yet"), poller_(MakePoller()),
+          power_(caps_) {
         retry_.setSingleShot(true);
         connect(&retry_, &QTimer::timeout, this, [this] { OpenLink(); });
         connect(&link_, &RigctldLink::Opened, this, [this] { OnLinkOpened(); });
@@ -212,7 +214,7 @@ private:
 
     std::unique_ptr<RigctldPoller> MakePoller() {
         return std::make_unique<RigctldPoller>(
-            link_, settings_.PollMs,
+            link_, caps_, settings_.PollMs,
             [this](std::int32_t changed, bool wroteMeanwhile) { OnRound(changed, wroteMeanwhile); },
             [this](const std::string& reason) { FailLink(reason); },
             [this](const std::string& request, const std::string& reason) { OnRefusal(request, reason); });
@@ -267,16 +269,19 @@ private:
                            [this, arguments = std::move(arguments)] { Raise(DISPID_PowerReply, arguments); });
     }
 
-    void Write(std::string line) {
+    // taken runs when rigctld has done the write.
+    void Write(std::string line, std::function<void()> taken = {}) {
         // Once the writes of this turn of the event loop are queued, a full round reads their effect.
         poller_->WriteSent(true);
         link_.Send(
             std::move(line),
-            [this](const RigctldReply& reply) {
+            [this, taken = std::move(taken)](const RigctldReply& reply) {
                 // A refused write shows as the unchanged value at the next poll; a radio that stopped
                 // answering brings the link down.
                 if (reply.TimedOut())
                     FailLink("the radio did not answer a write");
+                else if (reply.Ok() && taken)
+                    taken();
             },
             RigctldLink::Kind::Write);
     }
@@ -289,14 +294,18 @@ private:
 
     void SetFrequency(RigVfo target, std::int32_t hz) {
         RequireLink();
-        for (std::string& line : Commands().SetFrequency(target, VfoForWrites(), hz))
-            Write(std::move(line));
+        for (std::string& line : Commands().SetFrequency(target, VfoForWrites(), hz)) {
+            if (RigctldCommands::FramingOf(line).echo == "set_freq")
+                Write(std::move(line), [this, target, hz] { poller_->FrequencyWritten(target, hz); });
+            else
+                Write(std::move(line));
+        }
     }
 
     void OnLinkOpened() {
         // Rounds reach the radio only when the daemon's cache is shorter than the fastest poll.
         cacheLimit_.Apply(link_, poller_->FastestMs() / 2);
-        power_.Forget();
+        caps_.Forget();
         poller_->Start();
     }
 
@@ -345,6 +354,7 @@ private:
     RigLinkSettings settings_;
     RigctldLink link_;
     RigctldLinkState linkState_;
+    RigctldCaps caps_;
     std::unique_ptr<RigctldPoller> poller_;
     RigctldCacheLimit cacheLimit_;
     RigctldPower power_;

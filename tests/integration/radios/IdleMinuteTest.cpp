@@ -25,6 +25,8 @@ struct IdleCase {
     bool (*sets)(const std::string& command);
     // The power settings the rig setup gives this radio for the mode.
     const char* powerSettings;
+    // The VFO the radio receives on.
+    char inUse = 'A';
 };
 
 const IdleCase Cases[] = {
@@ -35,6 +37,8 @@ const IdleCase Cases[] = {
     {"ts590sg", TextCatSets, "Mode=server\n"},
     {"ftdx101d", TextCatSets, "Mode=cat\nSetHeader=PC\nGetHeader=PC\nTerminator=;\nStrLen=6\n"},
     {"ftdx101d", TextCatSets, "Mode=server\n"},
+    // rigctld reads VFO A's mode by selecting A at radios that cannot be asked about a VFO not in use.
+    {"ts590sg", TextCatSets, "Mode=cat\nSetHeader=PC\nGetHeader=PC\nTerminator=;\nStrLen=6\n", 'B'},
 };
 
 SimulatedRadio::Options OnRadio(const char* name) {
@@ -46,6 +50,7 @@ SimulatedRadio::Options OnRadio(const char* name) {
 // One radio behind its rigctld and the panel on it.
 struct IdlePanel {
     explicit IdlePanel(const IdleCase& idle) : what(idle), radio(OnRadio(idle.radio)) {
+        radio.SelectVfo(idle.inUse);
         const RigLinkSettings link = radio.LinkSettings(250);
         settingsFile.Write("[RigLink]\nServer=rigctld\nHost=" + link.Host + "\nPort=" +
                            std::to_string(link.Port) + "\nPollMs=250\n[PowerCMD]\n" + idle.powerSettings);
@@ -54,9 +59,9 @@ struct IdlePanel {
     }
 
     std::string Name() const {
-        return std::string(what.radio) + (std::string(what.powerSettings).starts_with("Mode=server")
-                                              ? " (server's power control)"
-                                              : " (raw CAT power)");
+        return std::string(what.radio) + ", VFO " + what.inUse +
+               (std::string(what.powerSettings).starts_with("Mode=server") ? " (server's power control)"
+                                                                           : " (raw CAT power)");
     }
     std::string Hint() { return Find<QProgressBar>(*form, "ProgressBar1").toolTip().toStdString(); }
     std::size_t Count(const std::string& command) const {

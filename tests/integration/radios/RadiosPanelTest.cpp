@@ -49,10 +49,10 @@ const RadioRow Radios[] = {
     // A raw text power query would hold rigctld for its timeout at every try (1 s on 4.7): the rig setup
     // gives an Icom the server's power control.
     {"ic7300", CivSets, "", 0, true, {4, 5}},
-    // With VFO B in use, the poll's read of VFO A (\get_vfo_info VFOA) makes rigctld switch the radio to A
-    // and back (FR0; ... FR1;), and FR ends the radio's split: the split a step opens from B does not last.
     // Hamlib's Kenwood back end reads the power level by setting the radio to its lowest and highest power.
-    {"ts590sg", TextCatSets, "PC", 6, false, {}},
+    // With VFO B in use, a read of VFO A's frequency and mode (\get_vfo_info VFOA) would switch the radio to
+    // A and back (FR0; ... FR1;), ending its split.
+    {"ts590sg", TextCatSets, "PC", 6, false, {4, 5}},
     // rigctld 4.5 reads the split from ST alone and takes Main as the transmitter: with Sub in use it
     // reports a split the radio does not have, and ending it (ST0) switches the radio back to Main.
     {"ftdx101d", TextCatSets, "PC", 6, true, {4, 7}},
@@ -138,6 +138,15 @@ protected:
         EXPECT_TRUE(WaitUntil([&] { return Text("Label7") != "OFF"; }, 3s))
             << "from VFO " << rx << ": the panel shows no split; " << radio->State()
             << "\nCAT since the click: " << ::testing::PrintToString(CatSince(before));
+        const char* txReadout = transmitting == 'A' ? "Label2" : "Label6";
+        EXPECT_TRUE(WaitUntil([&] { return Shows(txReadout, wanted); }, 3s))
+            << "from VFO " << rx << ": the transmit frequency shows as " << Text(txReadout).toStdString()
+            << "; " << radio->State();
+        // And stays so while the split is polled (every second).
+        QTest::qWait(1500);
+        EXPECT_TRUE(Shows(txReadout, wanted))
+            << "from VFO " << rx << ": the transmit frequency then shows as " << Text(txReadout).toStdString()
+            << "; " << radio->State();
     }
 };
 

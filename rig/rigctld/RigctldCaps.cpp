@@ -1,0 +1,66 @@
+#include "rig/rigctld/RigctldCaps.h"
+
+#include "rig/rigctld/RigctldCommands.h"
+#include "rig/rigctld/RigctldLink.h"
+
+#include <charconv>
+#include <sstream>
+
+namespace tarvex {
+
+namespace {
+
+// Hamlib numbers its models by back end: the back end times 1000, plus the model's own number.
+constexpr int ModelsPerBackend = 1000;
+constexpr int KenwoodBackend = 2;
+
+std::optional<int> WholeNumber(std::string_view text) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value <= 0)
+        return std::nullopt;
+    return value;
+}
+
+bool Lists(const std::string& words, std::string_view word) {
+    std::istringstream in(words);
+    for (std::string listed; in >> listed;)
+        if (listed == word)
+            return true;
+    return false;
+}
+
+} // namespace
+
+void RigctldCaps::Ask(RigctldLink& link) {
+    if (state_ != State::NotAsked)
+        return;
+    state_ = State::Asked;
+    link.Send(RigctldCommands::DumpCaps(), [this](const RigctldReply& reply) { Take(reply); });
+}
+
+void RigctldCaps::Take(const RigctldReply& reply) {
+    const std::optional<int> model =
+        reply.Ok() ? WholeNumber(reply.Value("Caps dump for model").value_or("")) : std::nullopt;
+    state_ = model ? State::Known : State::Unknown;
+    model_ = model.value_or(0);
+    if (const std::optional<std::string> features = reply.Value("Targetable features")) {
+        frequency_ = Lists(*features, "FREQ");
+        mode_ = Lists(*features, "MODE");
+    } else {
+        frequency_ = reply.Value("Has targetable VFO") == "Y";
+        mode_ = false;
+    }
+}
+
+bool RigctldCaps::PowerReadSetsRadio() const {
+    return state_ == State::Known && model_ / ModelsPerBackend == KenwoodBackend;
+}
+
+bool RigctldCaps::ReadsUnselected(RigVfo vfo) const {
+    if (state_ != State::Known)
+        return vfo == RigVfo::B;
+    return frequency_ && (vfo == RigVfo::B || mode_);
+}
+
+} // namespace tarvex

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "rig/rigctld/RigStateCodes.h"
+
+#include <optional>
+#include <string>
+
+namespace tarvex {
+
+class RigctldLink;
+struct RigctldReply;
+
+// What rigctld says of the radio it drives (\dump_caps), and what that means for the panel's reads: the one
+// place where radios and Hamlib releases differ for the rigctld server. It is asked once per connection,
+// when a read first depends on it: the answer costs no CAT command but is some 10 kB, which a panel that does
+// not need it should not wait for on a slow network.
+class RigctldCaps {
+public:
+    // A new connection, perhaps to another rigctld: asked again when next needed.
+    void Forget() { state_ = State::NotAsked; }
+    // Asks rigctld unless it has been asked on this connection.
+    void Ask(RigctldLink& link);
+    // The answer is in, or rigctld refused to give it.
+    bool Answered() const { return state_ == State::Known || state_ == State::Unknown; }
+    // rigctld did not say which model it drives.
+    bool Unknown() const { return state_ == State::Unknown; }
+
+    // Reading the RF power level sets the radio's power: Hamlib's Kenwood back end (models 2000 .. 2999:
+    // Kenwood, and the Elecraft, FlexRadio and other radios it drives) learns the power range by setting the
+    // radio to its lowest and then its highest power (PC000; PC255;): on every read in Hamlib 4.5, on the
+    // first read and after each change of mode from 4.6 on.
+    bool PowerReadSetsRadio() const;
+    // \get_vfo_info reads vfo while the other VFO is in use without selecting vfo at the radio. Hamlib reads
+    // a VFO's frequency and, for VFO A every time and for VFO B only the first time, its mode; what the
+    // radio cannot be asked about a VFO not in use, Hamlib reads by selecting that VFO and back. Until
+    // rigctld has said, only VFO B counts as readable: its read costs at most Hamlib's one first selection.
+    bool ReadsUnselected(RigVfo vfo) const;
+
+    // Takes \dump_caps's answer. Hamlib 4.6 and later list what the radio can target ("Targetable features:
+    // FREQ MODE"); 4.5 says only whether it can target anything ("Has targetable VFO: Y"), which in its back
+    // ends always includes the frequency.
+    void Take(const RigctldReply& reply);
+
+private:
+    enum class State { NotAsked, Asked, Known, Unknown };
+
+    State state_ = State::NotAsked;
+    int model_ = 0;
+    bool frequency_ = false;
+    bool mode_ = false;
+};
+
+} // namespace tarvex
