@@ -19,8 +19,9 @@ namespace tarvex {
 // when the server leaves the daemon. A read that rigctld refuses is asked again after growing pauses and
 // shown as the link's problem; the connection stays. A write is queued
 // and changes no read until a later poll has seen its effect (then ParamsChange follows): after
-// SetVfo(PM_VFOB), FreqB() still returns the last polled FreqB. Writes while the link is down raise
-// RigError; StatusChange(1) marks the link going down and coming back.
+// SetVfo(PM_VFOB), FreqB() still returns the last polled FreqB. A frequency that the poll cannot read without
+// making rigctld switch the radio's VFO takes the value written there once rigctld has done the write. Writes
+// while the link is down raise RigError; StatusChange(1) marks the link going down and coming back.
 class RigctldServerProvider : public LinkServerProvider {
 public:
     explicit RigctldServerProvider(RigLinkSettings settings);
