@@ -155,8 +155,10 @@ TEST_F(FlrigPanelTest, EachStepButtonFromVfoAOpensASplitWithItsWritesInOrder) {
         ASSERT_TRUE(WaitUntil([&] { return radio->StateValue("freqB") == target; })) << radio->State();
         ASSERT_TRUE(WaitUntil([&] { return radio->StateValue("split") == "on" && Text("Label7") != "OFF"; }))
             << radio->State();
-        // flrig at times puts the transmitter on VFO A again (FT2) after writing VFO B, on its own.
-        const std::vector<std::string> writes = WritesSince(before);
+        // flrig at times puts the transmitter on VFO A again (FT2) on its own, also just before the step's
+        // writes: that is flrig's, not the step's.
+        std::vector<std::string> writes = WritesSince(before);
+        std::erase(writes, std::string("FT2;"));
         ASSERT_GE(writes.size(), 2U);
         EXPECT_EQ(writes.front(), "FB" + Digits(14074000 + step.delta) + ";")
             << ::testing::PrintToString(writes);
