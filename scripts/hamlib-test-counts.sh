@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# hamlib-test-counts.sh BUILD_DIR — from the last test run's JUnit report in BUILD_DIR, how many of the tests
-# registered for each Hamlib release ran and how many passed.
+# hamlib-test-counts.sh REPORT... — from CTest's JUnit reports, how many of the tests registered for each
+# Hamlib release ran and how many passed.
 set -euo pipefail
-report=${1:?usage: hamlib-test-counts.sh BUILD_DIR}/ctest-results.xml
-[ -f "$report" ] || {
-    echo "hamlib-test-counts.sh: no test report $report" >&2
+[ $# -gt 0 ] || {
+    echo "usage: hamlib-test-counts.sh REPORT..." >&2
     exit 1
 }
+for report in "$@"; do
+    [ -f "$report" ] || {
+        echo "hamlib-test-counts.sh: no test report $report" >&2
+        exit 1
+    }
+done
 # One <testcase ...> element per test; its name ends in /hamlib-<version> and its status says how it went.
 awk '
     /<testcase / {
@@ -20,4 +25,4 @@ awk '
     END {
         for (version in ran)
             printf "Hamlib %s: %d tests ran, %d passed\n", version, ran[version], passed[version]
-    }' "$report" | sort
+    }' "$@" | sort

@@ -1,20 +1,29 @@
 #!/usr/bin/env bash
-# test-windows.sh [--gui] [BUILD-DIR] — cross-builds Tarvex for Windows with mingw-w64 and tests it under Wine
-# on a display of its own: the toolkit-free layers and the OmniRig COM client against an in-process and an
-# out-of-process fake server. With --gui also the shipped tarvex.exe on a static Qt, driven through its
-# window against that server and against Hamlib 4.7.2's rigctld on this machine with the simulated radio,
-# and the zip and the installer; Qt for Windows then comes from scripts/build-qt-windows.sh: unpacked from an
-# archive in TARVEX_QT_WINDOWS_ARCHIVES (seconds), else built once (36 to 100 minutes on 2 cores), and taken
-# from its cache afterwards.
+# test-windows.sh [--gui] [--build-only] [BUILD-DIR] — cross-builds Tarvex for Windows with mingw-w64 and
+# tests it under Wine on a display of its own: the toolkit-free layers and the OmniRig COM client against an
+# in-process and an out-of-process fake server. With --gui also the shipped tarvex.exe on a static Qt, driven
+# through its window against that server and against Hamlib 4.7.2's rigctld on this machine with the
+# simulated radio, and the zip and the installer; Qt for Windows then comes from scripts/build-qt-windows.sh:
+# unpacked from an archive in TARVEX_QT_WINDOWS_ARCHIVES (seconds), else built once (36 to 100 minutes on 2
+# cores), and taken from its cache afterwards.
+# With --build-only it stops once everything is built, before Wine starts.
 # Build directory: build-windows/ (build-windows-gui/ with --gui), or BUILD-DIR.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 gui=false
-if [ "${1:-}" = --gui ]; then
-    gui=true
+build_only=false
+while [[ ${1:-} == --* ]]; do
+    case $1 in
+    --gui) gui=true ;;
+    --build-only) build_only=true ;;
+    *)
+        echo "usage: test-windows.sh [--gui] [--build-only] [BUILD-DIR]" >&2
+        exit 1
+        ;;
+    esac
     shift
-fi
+done
 build=$(realpath -m "${1:-build-windows$($gui && echo -gui)}")
 
 scripts/ensure-packages.sh g++-mingw-w64-x86-64-posix wine wine64 libwine-dev mingw-w64-tools googletest \
@@ -26,25 +35,6 @@ $gui && qt=$(scripts/build-qt-windows.sh)
 mkdir -p "$build"
 toolchain=$root/cmake/mingw-w64.cmake
 sysroot=$build/sysroot
-
-# A display of our own for the program's windows, and Wine of our own on it: quiet, without the .NET and
-# HTML installers and without crash dialogs.
-source scripts/lib/virtual-display.sh
-start_virtual_display 1280x1024
-trap 'kill "$VIRTUAL_DISPLAY_PID"' EXIT
-export WINEPREFIX=$build/wineprefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    echo "Creating the Wine prefix"
-    wine wineboot --init >/dev/null 2>&1 </dev/null
-    wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1 </dev/null
-fi
-# Let the first start-up finish before anything starts a COM server.
-wineserver --wait
-# One Wine session for the whole run. Its background services start here, away from the test programs' output
-# pipes: started by a test, they would hold its output open and CTest would wait for them.
-wineserver --persistent
-trap 'wineserver --kill; kill "$VIRTUAL_DISPLAY_PID"' EXIT
-wine wineboot >/dev/null 2>&1 </dev/null
 
 # GoogleTest for the target, built once from the Debian sources.
 if [ ! -f "$sysroot/lib/cmake/GTest/GTestConfig.cmake" ]; then
@@ -77,6 +67,27 @@ if $gui; then
         exit 1
     fi
 fi
+
+$build_only && exit 0
+
+# A display of our own for the program's windows, and Wine of our own on it: quiet, without the .NET and
+# HTML installers and without crash dialogs.
+source scripts/lib/virtual-display.sh
+start_virtual_display 1280x1024
+trap 'kill "$VIRTUAL_DISPLAY_PID"' EXIT
+export WINEPREFIX=$build/wineprefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "Creating the Wine prefix"
+    wine wineboot --init >/dev/null 2>&1 </dev/null
+    wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1 </dev/null
+fi
+# Let the first start-up finish before anything starts a COM server.
+wineserver --wait
+# One Wine session for the whole run. Its background services start here, away from the test programs' output
+# pipes: started by a test, they would hold its output open and CTest would wait for them.
+wineserver --persistent
+trap 'wineserver --kill; kill "$VIRTUAL_DISPLAY_PID"' EXIT
+wine wineboot >/dev/null 2>&1 </dev/null
 
 if $gui; then
     # tarvex.exe with Server=rigctld against a real rigctld on this machine, Hamlib 4.7.2's as Windows operators

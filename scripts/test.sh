@@ -12,21 +12,29 @@ scripts/ensure-packages.sh $(cat scripts/packages.txt)
 # own Xvfb.
 export CI="${CI:-true}"
 
+# The long steps overlap: what builds runs in the background at the lowest priority (scripts/lib/background.sh)
+# while tests, which mostly wait on radios, timers and sockets, run in the foreground.
+# shellcheck source=lib/background.sh
+source scripts/lib/background.sh
+
 # Most tests that involve rigctld run once for each Hamlib release operators run: the distribution's on PATH
 # (4.5 on Debian 12) and 4.6 and 4.7, built from their sources in TARVEX_HAMLIB_ARCHIVES (.ci/run names
-# CI's cache, which may hold them built) and kept for the next run.
-# Both build at once: the steps of one that use a single core (bootstrap, configure, the many small back-end
-# folders, linking) leave the other core to the other.
+# CI's cache, which may hold them built) and kept for the next run. They build while the default build's
+# first tests run.
 hamlib_versions=(4.6.5 4.7.2)
-built=$(mktemp -d)
-builds=()
 for version in "${hamlib_versions[@]}"; do
-    scripts/build-hamlib.sh "$version" >"$built/$version" &
-    builds+=($!)
+    start_background "hamlib-$version" scripts/build-hamlib.sh "$version"
 done
+
+# The default build, and its tests that need no newer rigctld.
+unset TARVEX_RIGCTLD_DIRS
+cmake --preset default -DTARVEX_RIGCTLD_DIRS=
+cmake --build --preset default
+ctest --preset default
+
 failed=0
-for build in "${builds[@]}"; do
-    wait "$build" || failed=1
+for version in "${hamlib_versions[@]}"; do
+    await_background "hamlib-$version" || failed=1
 done
 [ "$failed" -eq 0 ] || {
     echo "test.sh: a Hamlib build failed (its error is above)" >&2
@@ -34,23 +42,31 @@ done
 }
 rigctld_dirs=()
 for version in "${hamlib_versions[@]}"; do
-    rigctld_dirs+=("$(cat "$built/$version")")
+    rigctld_dirs+=("$(scripts/build-hamlib.sh "$version")")
 done
-rm -r "$built"
 TARVEX_RIGCTLD_DIRS=$(
     IFS=:
     echo "${rigctld_dirs[*]}"
 )
 export TARVEX_RIGCTLD_DIRS
 
-cmake --workflow --preset default
-scripts/hamlib-test-counts.sh build
-cmake --workflow --preset sanitize
-scripts/hamlib-test-counts.sh build-sanitize
+# The same build configured again registers the tests for the newer releases, which run while the
+# sanitizer build compiles.
+cmake --preset default >/dev/null
+start_background sanitize-build sh -c 'cmake --preset sanitize >/dev/null && cmake --build --preset sanitize'
+newer_labels=$(printf '%s|' "${hamlib_versions[@]}" | sed 's/\./\\./g; s/|$//')
+ctest --preset default -L "^hamlib-($newer_labels)\$" --output-junit ctest-results-newer-hamlib.xml
+scripts/hamlib-test-counts.sh build/ctest-results.xml build/ctest-results-newer-hamlib.xml
 
-# The benchmarks are built, not run (scripts/bench.sh runs them), so that they cannot break unnoticed.
-cmake -S bench -B build-bench >/dev/null
-cmake --build build-bench -j2
+# The sanitizer build's tests, on the distribution's rigctld, while the Windows panel and the benchmarks
+# build. The benchmarks are built, not run (scripts/bench.sh runs them), so that they cannot break unnoticed.
+await_background sanitize-build
+start_background windows-and-bench-builds sh -c \
+    'scripts/test-windows.sh --gui --build-only && cmake -S bench -B build-bench >/dev/null &&
+     cmake --build build-bench -j2'
+ctest --preset sanitize
+scripts/hamlib-test-counts.sh build-sanitize/ctest-results.xml
+await_background windows-and-bench-builds
 
 # A short run of every fuzz target (libFuzzer, ASan+UBSan); longer runs: scripts/fuzz.sh SECONDS.
 scripts/fuzz.sh 15

@@ -12,7 +12,9 @@
 #include "rig/rigctld/RigctldPower.h"
 
 #include <QTimer>
+#include <functional>
 #include <optional>
+#include <utility>
 
 namespace tarvex {
 
@@ -81,7 +83,7 @@ public:
         retry_.stop();
         switching_ = true;
         awaitingDaemon_ = starting.has_value();
-        const auto moveOn = [this, starting] {
+        endSwitch_ = [this, starting] {
             switching_ = false;
             link_.Close();
             OnLinkLost(starting.value_or("reconnecting to new settings"));
@@ -89,13 +91,11 @@ public:
             if (!awaitingDaemon_)
                 OpenLink();
         };
-        if (!cacheLimit_.Restore(link_, moveOn))
+        if (!cacheLimit_.Restore(link_, [this] { EndSwitch(); }))
             return;
-        // The daemon gets a few seconds for it; then the link moves anyway.
-        QTimer::singleShot(RigctldLink::RequestTimeoutMs, this, [this, moveOn] {
-            if (switching_)
-                moveOn();
-        });
+        // The daemon gets a few seconds for it; then the link moves anyway. A daemon that ends first (the
+        // program's own, stopped for the new one) ends the switch at once (OnLinkLost).
+        QTimer::singleShot(RigctldLink::RequestTimeoutMs, this, [this] { EndSwitch(); });
     }
 
     std::function<std::string()> DescribeDaemon;
@@ -336,7 +336,19 @@ private:
         OnLinkLost(reason);
     }
 
+    void EndSwitch() {
+        if (!switching_)
+            return;
+        const std::function<void()> end = std::exchange(endSwitch_, nullptr);
+        end();
+    }
+
     void OnLinkLost(const std::string& reason) {
+        if (switching_) {
+            // The old daemon cannot take its cache back any more: nothing to wait for.
+            QTimer::singleShot(0, this, [this] { EndSwitch(); });
+            return;
+        }
         poller_->Stop();
         writeVfo_.reset();
         const bool wasUp = linkState_.WentDown(reason);
@@ -360,7 +372,8 @@ private:
     RigctldPower power_;
     QTimer retry_;
     bool switching_ = false;
-    bool awaitingDaemon_ = false; // the program's own daemon has been started and does not listen yet
+    std::function<void()> endSwitch_; // moves the link to the new settings, while switching_
+    bool awaitingDaemon_ = false;     // the program's own daemon has been started and does not listen yet
     std::optional<RigVfo> writeVfo_;
 };
 

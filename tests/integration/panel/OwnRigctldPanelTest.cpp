@@ -63,8 +63,8 @@ protected:
     }
 
     QString Text(const char* name) { return Find<QLabel>(*form, name).text(); }
-    bool Shows(const char* frequency) {
-        return WaitUntil([&] { return Text("Label2") == frequency; }, 10s);
+    bool Shows(const char* frequency, std::chrono::milliseconds timeout = 10s) {
+        return WaitUntil([&] { return Text("Label2") == frequency; }, timeout);
     }
     QString PowerBarHint() { return Find<QProgressBar>(*form, "ProgressBar1").toolTip(); }
     bool LinkShownDown() { return PowerBarHint().startsWith("The radio link is down ("); }
@@ -155,9 +155,11 @@ TEST_F(OwnRigctldPanelTest, NeverStallsThePanelAcrossStartUpAnApplyAndAKill) {
     operatorAtTheDialog.start(50);
     Find<QAction>(Find<QMenu>(*form, "PopupMenu1"), "OmniRigsettings1").trigger();
     ASSERT_TRUE(applied);
-    // The old daemon ends, the new one starts and listens, and the link moves to it.
+    // The old daemon ends, the new one starts and listens, and the link moves to it. How long a daemon takes
+    // to open the radio is rigctld's: with a busy loop on each core, 4.7.2 took up to 9.3 s after a kill.
+    constexpr auto DaemonStartUp = 30s;
     applyMeter->Excluding([&] { radio->Dial('A', 10136000); });
-    EXPECT_TRUE(Shows("10.136.00")) << PowerBarHint().toStdString();
+    EXPECT_TRUE(Shows("10.136.00", DaemonStartUp)) << PowerBarHint().toStdString();
     const qint64 applyMs = applyMeter->LongestMs();
     port = newPort;
 
@@ -166,7 +168,7 @@ TEST_F(OwnRigctldPanelTest, NeverStallsThePanelAcrossStartUpAnApplyAndAKill) {
     ASSERT_EQ(kill(daemons[0], SIGKILL), 0);
     EventLoopGapMeter killMeter;
     killMeter.Excluding([&] { radio->Dial('A', 14074000); });
-    EXPECT_TRUE(Shows("14.074.00")) << PowerBarHint().toStdString();
+    EXPECT_TRUE(Shows("14.074.00", DaemonStartUp)) << PowerBarHint().toStdString();
 
     std::cout << "longest pause of the panel's event loop: start-up " << startUpMs << " ms, apply " << applyMs
               << " ms, killed rigctld " << killMeter.LongestMs() << " ms\n";

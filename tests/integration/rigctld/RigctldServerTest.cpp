@@ -293,5 +293,21 @@ TEST_F(RigctldServerTest, ReconnectMovesTheLinkToNewSettings) {
     EXPECT_TRUE(WaitUntil([&] { return rigLink->Rig1()->FreqA() == 3573000; }));
 }
 
+// The old daemon ends while it is asked to take its cache back, as the program's own does when new settings
+// replace it: the link moves on at once, not after a request's timeout (5 s).
+TEST_F(RigctldServerTest, ReconnectDoesNotWaitForADaemonThatHasEnded) {
+    SimulatedRadio first;
+    SimulatedRadio second;
+    second.Dial('A', 3573000);
+    const auto rigLink = ConnectedRigLink(first.LinkSettings(100));
+    // Killed between two turns of the event loop: the link hears of it only after the switch has begun.
+    first.KillRigctld();
+    QElapsedTimer sinceSwitch;
+    sinceSwitch.start();
+    provider_->Reconnect(second.LinkSettings(100));
+    ASSERT_TRUE(WaitUntil([&] { return rigLink->Rig1()->FreqA() == 3573000; }));
+    EXPECT_LT(sinceSwitch.elapsed(), 3000);
+}
+
 } // namespace
 } // namespace tarvex::test
