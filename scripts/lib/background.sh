@@ -22,9 +22,10 @@ trap stop_background_jobs EXIT
 start_background() {
     local name=$1
     shift
-    # Job control gives the job a process group, through which its whole tree can be raised or stopped.
+    # Job control gives the job a process group, through which its whole tree can be raised or stopped. Such
+    # a job would be stopped if it read a terminal: it reads nothing.
     set -m
-    nice -n 19 "$@" >"$background_logs/$name.log" 2>&1 &
+    nice -n 19 "$@" </dev/null >"$background_logs/$name.log" 2>&1 &
     background_jobs[$name]=$!
     set +m
     echo "Started in the background at low priority: $name"
