@@ -67,7 +67,7 @@ public:
         awaitingDaemon_ = false;
         // During a switch the new daemon may listen before the old one has let the link go; the switch's
         // end opens the link then.
-        if (link_.IsOpen() || switching_)
+        if (link_.IsOpen() || Switching())
             return;
         retry_.stop();
         OpenLink();
@@ -81,10 +81,8 @@ public:
         poller_->Stop();
         poller_->SetPollMs(settings_.PollMs);
         retry_.stop();
-        switching_ = true;
         awaitingDaemon_ = starting.has_value();
         endSwitch_ = [this, starting] {
-            switching_ = false;
             link_.Close();
             OnLinkLost(starting.value_or("reconnecting to new settings"));
             retry_.stop();
@@ -336,15 +334,18 @@ private:
         OnLinkLost(reason);
     }
 
+    // While the link moves to new settings: from Reconnect until the old daemon has had its cache back.
+    bool Switching() const { return static_cast<bool>(endSwitch_); }
+
     void EndSwitch() {
-        if (!switching_)
+        if (!Switching())
             return;
         const std::function<void()> end = std::exchange(endSwitch_, nullptr);
         end();
     }
 
     void OnLinkLost(const std::string& reason) {
-        if (switching_) {
+        if (Switching()) {
             // The old daemon cannot take its cache back any more: nothing to wait for.
             QTimer::singleShot(0, this, [this] { EndSwitch(); });
             return;
@@ -352,7 +353,7 @@ private:
         poller_->Stop();
         writeVfo_.reset();
         const bool wasUp = linkState_.WentDown(reason);
-        if (!retry_.isActive() && !switching_)
+        if (!retry_.isActive() && !Switching())
             retry_.start(linkState_.TakeRetryPauseMs());
         if (wasUp)
             Raise(DISPID_StatusChange, {1});
@@ -371,8 +372,7 @@ private:
     RigctldCacheLimit cacheLimit_;
     RigctldPower power_;
     QTimer retry_;
-    bool switching_ = false;
-    std::function<void()> endSwitch_; // moves the link to the new settings, while switching_
+    std::function<void()> endSwitch_; // moves the link to the new settings; set while switching
     bool awaitingDaemon_ = false;     // the program's own daemon has been started and does not listen yet
     std::optional<RigVfo> writeVfo_;
 };
