@@ -4,6 +4,27 @@
 # builds and runs them all again with AddressSanitizer and UBSan, builds the benchmarks, fuzzes every fuzz
 # target briefly, and runs the Windows panel's tests under Wine.
 set -euo pipefail
+
+# The kernel shares the CPUs out between sessions before it shares them between the processes in each (its
+# autogroups). With every core kept busy in the caller's session, the tests' own there, the kernel's threads
+# that carry the bytes of a pseudo-terminal waited for a CPU for seconds at a time, and a simulated radio's
+# replies with them, for over a minute in all (measured on Linux 6.18 with a busy loop on each core). The
+# steps therefore run in a session of their own; a signal that ends this script ends them.
+if [ "$(awk '{ print $6 }' "/proc/$$/stat")" != "$$" ]; then
+    setsid "$0" "$@" &
+    session=$!
+    # Started in the background, the session ignores SIGINT: it is asked to end with SIGTERM.
+    trap 'kill -TERM -- "-$session" 2>/dev/null' INT TERM
+    status=0
+    wait "$session" || status=$?
+    # A signal passed on ends the wait before the session has ended.
+    while kill -0 "$session" 2>/dev/null; do
+        status=0
+        wait "$session" || status=$?
+    done
+    exit "$status"
+fi
+
 cd "$(dirname "$0")/.."
 
 scripts/ensure-packages.sh $(cat scripts/packages.txt)
