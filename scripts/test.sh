@@ -6,10 +6,10 @@
 set -euo pipefail
 
 # The kernel shares the CPUs out between sessions before it shares them between the processes in each (its
-# autogroups). With every core kept busy in the caller's session, the tests' own there, the kernel's threads
-# that carry the bytes of a pseudo-terminal waited for a CPU for seconds at a time, and a simulated radio's
-# replies with them, for over a minute in all (measured on Linux 6.18 with a busy loop on each core). The
-# steps therefore run in a session of their own; a signal that ends this script ends them.
+# autogroups). With a busy loop on each core in the same session as the tests, the kernel's threads that carry
+# a pseudo-terminal's bytes waited seconds at a time for a CPU, and a simulated radio's replies with them
+# (measured on Linux 6.18). The steps therefore run in a session of their own; a signal that ends this script
+# ends them.
 if [ "$(awk '{ print $6 }' "/proc/$$/stat")" != "$$" ]; then
     setsid "$0" "$@" &
     session=$!
