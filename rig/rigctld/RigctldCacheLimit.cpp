@@ -9,6 +9,8 @@
 namespace tarvex {
 
 void RigctldCacheLimit::Apply(RigctldLink& link, int limitMs) {
+    limitMs_ = limitMs;
+    held_ = false;
     link.Send(RigctldCommands::GetCache(), [this, &link, limitMs](const RigctldReply& reply) {
         const std::optional<std::string> text = reply.Value("Timeout (msecs)");
         char* end = nullptr;
@@ -24,8 +26,24 @@ void RigctldCacheLimit::Apply(RigctldLink& link, int limitMs) {
     });
 }
 
+void RigctldCacheLimit::Hold(RigctldLink& link) {
+    if (held_ || !found_ || !link.IsOpen())
+        return;
+    held_ = true;
+    link.Send(
+        RigctldCommands::SetCache(HoldMs), [](const RigctldReply&) {}, RigctldLink::Kind::Write);
+}
+
+void RigctldCacheLimit::Release(RigctldLink& link) {
+    if (!held_ || !link.IsOpen())
+        return;
+    held_ = false;
+    link.Send(
+        RigctldCommands::SetCache(Applied()), [](const RigctldReply&) {}, RigctldLink::Kind::Write);
+}
+
 bool RigctldCacheLimit::Restore(RigctldLink& link, std::function<void()> done) {
-    if (!lowered_ || !found_ || !link.IsOpen()) {
+    if (!(lowered_ || held_) || !found_ || !link.IsOpen()) {
         Forget();
         if (done)
             done();

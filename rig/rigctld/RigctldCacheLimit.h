@@ -11,23 +11,41 @@ class RigctldLink;
 // by default), so polls faster than that would show stale values. A longer timeout is lowered; a shorter
 // one, or none, stays. The timeout is the daemon's, for all its clients, so the value found is put back
 // when the program leaves that daemon.
+//
+// Right after the panel selects a VFO or sets a split the short timeout is held at HoldMs instead: some of
+// Hamlib's back ends answer from the radio's state before the write for a while (the Kenwood one keeps the
+// radio's IF status for 0.5 s and its own writes do not renew it), and rigctld, which asks whether a VFO is
+// already selected before it selects it, then skips the selection. Within HoldMs of the write the answer
+// comes from what the write left in rigctld's cache.
 class RigctldCacheLimit {
 public:
+    // Long enough that a back end's own copy of the radio's state has been read again after the write.
+    static constexpr int HoldMs = 1000;
+
     // Asks the daemon for its timeout and lowers it to limitMs when it is longer. The first value found on
     // this daemon is the one kept for Restore.
     void Apply(RigctldLink& link, int limitMs);
-    // Queues setting the timeout back to the value found, when it was lowered; then runs done (also when
+    // Queues setting the timeout to HoldMs, once the daemon's own is known; until Release.
+    void Hold(RigctldLink& link);
+    // Queues setting the held timeout back to what Apply left.
+    void Release(RigctldLink& link);
+    // Queues setting the timeout back to the value found, when it was changed; then runs done (also when
     // there is nothing to put back, at once). False when nothing was queued.
     bool Restore(RigctldLink& link, std::function<void()> done);
     // A new daemon: what was found on the old one no longer applies.
     void Forget() {
         found_.reset();
         lowered_ = false;
+        held_ = false;
     }
 
 private:
+    int Applied() const { return lowered_ ? limitMs_ : found_.value_or(0); }
+
     std::optional<int> found_;
+    int limitMs_ = 0;
     bool lowered_ = false;
+    bool held_ = false;
 };
 
 } // namespace tarvex

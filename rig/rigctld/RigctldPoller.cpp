@@ -54,11 +54,13 @@ bool TakeVfo(RigState& seen, const RigctldReply& reply) {
     return vfo.has_value();
 }
 
+// A split transmits on the VFO that does not receive, whatever rigctld names: with VFO B receiving, several
+// back ends name B (the TS-590SG's on every release, the IC-7300's on 4.5, the FTDX-101D's on 4.7). Taken
+// after the round's VFO read, or the VFO selected last where the radio cannot tell.
 bool TakeSplit(RigState& seen, const RigctldReply& reply) {
     const auto split = ParseInt(reply.Value("Split"));
-    const auto tx = ParseVfoName(reply.Value("TX VFO").value_or(""));
     seen.split = split.value_or(0) != 0;
-    seen.tx = tx.value_or(seen.rx);
+    seen.tx = seen.split ? OtherVfo(seen.rx) : seen.rx;
     return split.has_value();
 }
 

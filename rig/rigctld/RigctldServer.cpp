@@ -32,6 +32,10 @@ public:
           power_(caps_) {
         retry_.setSingleShot(true);
         connect(&retry_, &QTimer::timeout, this, [this] { OpenLink(); });
+        cacheHeld_.setSingleShot(true);
+        cacheHeld_.setInterval(RigctldCacheLimit::HoldMs);
+        cacheHeld_.setTimerType(Qt::PreciseTimer); // a coarse one may end up to 5 % early
+        connect(&cacheHeld_, &QTimer::timeout, this, [this] { cacheLimit_.Release(link_); });
         connect(&link_, &RigctldLink::Opened, this, [this] { OnLinkOpened(); });
         connect(&link_, &RigctldLink::Lost, this,
                 [this](const QString& reason) { OnLinkLost(reason.toStdString()); });
@@ -271,9 +275,16 @@ private:
     void Write(std::string line, std::function<void()> taken = {}) {
         // Once the writes of this turn of the event loop are queued, a full round reads their effect.
         poller_->WriteSent(true);
+        // The cache is held from before a VFO or split write until HoldMs after rigctld has answered it.
+        const std::string command = RigctldCommands::FramingOf(line).echo;
+        const bool holdsCache = command == "set_vfo" || command == "set_split_vfo";
+        if (holdsCache)
+            HoldCache();
         link_.Send(
             std::move(line),
-            [this, taken = std::move(taken)](const RigctldReply& reply) {
+            [this, taken = std::move(taken), holdsCache](const RigctldReply& reply) {
+                if (holdsCache)
+                    HoldCache();
                 // A refused write shows as the unchanged value at the next poll; a radio that stopped
                 // answering brings the link down.
                 if (reply.TimedOut())
@@ -282,6 +293,11 @@ private:
                     taken();
             },
             RigctldLink::Kind::Write);
+    }
+
+    void HoldCache() {
+        cacheLimit_.Hold(link_);
+        cacheHeld_.start();
     }
 
     void SelectVfo(RigVfo vfo) {
@@ -372,6 +388,7 @@ private:
     RigctldCacheLimit cacheLimit_;
     RigctldPower power_;
     QTimer retry_;
+    QTimer cacheHeld_;                // runs while the cache is held after a VFO or split write
     std::function<void()> endSwitch_; // moves the link to the new settings; set while switching
     bool awaitingDaemon_ = false;     // the program's own daemon has been started and does not listen yet
     std::optional<RigVfo> writeVfo_;

@@ -119,34 +119,42 @@ protected:
         return sets;
     }
 
-    // Steps +1 kHz from the receiving VFO and waits until the radio transmits on the other VFO there.
+    bool ShowsOffset(std::int64_t hz) {
+        return Text("Label7") == QString::fromStdString(FormatSplitOffset(hz));
+    }
+
+    // Steps +1 kHz from the receiving VFO and waits until the radio transmits on the other VFO there; a
+    // second step moves the transmit VFO 1 kHz further. The panel shows each offset and transmit frequency.
     void ExpectStepOpensSplit(char receiving) {
         const char transmitting = receiving == 'A' ? 'B' : 'A';
         const std::string rx(1, receiving);
         const std::string tx(1, transmitting);
-        const std::string wanted = std::to_string(std::stoi(radio->StateValue("freq" + rx)) + 1000);
-        const std::size_t before = radio->TraceCommands().size();
-        Click("Button11");
-        EXPECT_TRUE(WaitUntil(
-            [&] {
-                return radio->StateValue("split") == "on" && radio->StateValue("vfo") == rx &&
-                       radio->StateValue("txvfo") == tx && radio->StateValue("freq" + tx) == wanted;
-            },
-            5s))
-            << "from VFO " << rx << ": " << radio->State()
-            << "\nCAT since the click: " << ::testing::PrintToString(CatSince(before));
-        EXPECT_TRUE(WaitUntil([&] { return Text("Label7") != "OFF"; }, 3s))
-            << "from VFO " << rx << ": the panel shows no split; " << radio->State()
-            << "\nCAT since the click: " << ::testing::PrintToString(CatSince(before));
         const char* txReadout = transmitting == 'A' ? "Label2" : "Label6";
-        EXPECT_TRUE(WaitUntil([&] { return Shows(txReadout, wanted); }, 3s))
-            << "from VFO " << rx << ": the transmit frequency shows as " << Text(txReadout).toStdString()
-            << "; " << radio->State();
+        const int receiveHz = std::stoi(radio->StateValue("freq" + rx));
+        std::string wanted;
+        for (const int offset : {1000, 2000}) {
+            wanted = std::to_string(receiveHz + offset);
+            const std::size_t before = radio->TraceCommands().size();
+            Click("Button11");
+            EXPECT_TRUE(WaitUntil(
+                [&] {
+                    return radio->StateValue("split") == "on" && radio->StateValue("vfo") == rx &&
+                           radio->StateValue("txvfo") == tx && radio->StateValue("freq" + tx) == wanted;
+                },
+                5s))
+                << "from VFO " << rx << ", step to " << offset << " Hz: " << radio->State()
+                << "\nCAT since the click: " << ::testing::PrintToString(CatSince(before));
+            EXPECT_TRUE(WaitUntil([&] { return ShowsOffset(offset) && Shows(txReadout, wanted); }, 3s))
+                << "from VFO " << rx << ", step to " << offset << " Hz: the split shows as "
+                << Text("Label7").toStdString() << ", the transmit frequency as "
+                << Text(txReadout).toStdString() << "; " << radio->State()
+                << "\nCAT since the click: " << ::testing::PrintToString(CatSince(before));
+        }
         // And stays so while the split is polled (every second).
         QTest::qWait(1500);
-        EXPECT_TRUE(Shows(txReadout, wanted))
-            << "from VFO " << rx << ": the transmit frequency then shows as " << Text(txReadout).toStdString()
-            << "; " << radio->State();
+        EXPECT_TRUE(ShowsOffset(2000) && Shows(txReadout, wanted))
+            << "from VFO " << rx << ": the split then shows as " << Text("Label7").toStdString()
+            << ", the transmit frequency as " << Text(txReadout).toStdString() << "; " << radio->State();
     }
 };
 

@@ -62,6 +62,35 @@ INSTANTIATE_TEST_SUITE_P(Cases, RigctldCacheTest,
                                            CacheCase{"FastPoll", "500", 50, "25"}),
                          [](const auto& param) { return std::string(param.param.name); });
 
+// From before a VFO or split write until a second after rigctld's answer to it the cache is held at 1000 ms,
+// then it is short again, as lowered or as found; closing meanwhile puts back what was found.
+TEST_F(RigctldPollTest, AVfoOrSplitWriteHoldsTheCacheForASecond) {
+    for (const auto& [found, lowered] : {std::pair{"500", "40"}, std::pair{"0", "0"}}) {
+        SCOPED_TRACE(std::string("cache found at ") + found);
+        events_ = {};
+        SimulatedRadio radio;
+        RigctldClient other(radio.Port());
+        other.Ask(std::string("+\\set_cache ") + found, "");
+        const auto timeout = [&] { return other.Ask("+\\get_cache", "Timeout (msecs)"); };
+        {
+            const auto rigLink = ConnectedRigLink(radio.LinkSettings(250));
+            ASSERT_TRUE(WaitUntil([&] { return timeout() == lowered; }, 3000ms));
+
+            const auto written = std::chrono::steady_clock::now();
+            rigLink->Rig1()->SetVfo(PM_VFOB);
+            EXPECT_TRUE(WaitUntil([&] { return timeout() == "1000"; }, 3000ms)) << "not held";
+            std::string seen;
+            EXPECT_TRUE(WaitUntil([&] { return (seen = timeout()) == lowered; }, 4000ms)) << "still " << seen;
+            EXPECT_GE(std::chrono::steady_clock::now() - written, 1000ms) << "held for less than a second";
+
+            rigLink->Rig1()->SetSplit(PM_SPLITON);
+            ASSERT_TRUE(WaitUntil([&] { return timeout() == "1000"; }, 3000ms)) << "not held";
+            provider_.reset();
+        }
+        EXPECT_EQ(timeout(), found) << "not put back on close";
+    }
+}
+
 // While nothing changes, the current VFO is read every poll interval and what rarely changes less often;
 // while the dial moves the current VFO is read faster, and a split turned on brings a full round.
 TEST_F(RigctldPollTest, RareItemsAreReadLessOftenAndAMovingDialFaster) {
