@@ -100,6 +100,7 @@ RigServer MakeRigctldServer(const RigLinkSettings& settings, std::function<void(
                          rigctld->Reconnect(ConnectionSettings(edited), daemon->Follow(edited));
                      }};
     server.linkProblem = [rigctld] { return rigctld->LinkProblem(); };
+    server.radioGaps = [rigctld] { return rigctld->RadioGaps(); };
     server.unreachableDetail = [daemon] { return daemon->Problem(); };
     return server;
 }
@@ -110,6 +111,7 @@ RigServer MakeFlrigServer(const RigLinkSettings& settings, std::function<void()>
     RigServer server{flrig, FlrigServerProvider::NotReachableMessage(settings), SettingsCaption(settings),
                      [flrig](const RigLinkSettings& edited) { flrig->Reconnect(edited); }};
     server.linkProblem = [flrig] { return flrig->LinkProblem(); };
+    server.radioGaps = [flrig] { return flrig->RadioGaps(); };
     server.unreachableDetail = [flrig] { return flrig->StartProblem(); };
     return server;
 }

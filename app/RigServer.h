@@ -22,6 +22,8 @@ struct RigServer {
     std::function<void(const RigLinkSettings&)> reconnect;
     // Set for a server that tells whether its link to the radio is up: why it is down, or nothing.
     std::function<std::optional<std::string>()> linkProblem{};
+    // Set for a server that tells what the radio does not tell while the link is up, or nothing.
+    std::function<std::optional<std::string>()> radioGaps{};
     // Set for a server that can say more about why it is unreachable (the program's own rigctld, flrig).
     std::function<std::string()> unreachableDetail{};
     // OmniRig drives two rigs; the panel follows the one the settings name.

@@ -237,6 +237,8 @@ bool TForm1::ShowLinkState() {
     if (down)
         controls_.ProgressBar1->setToolTip(
             QString::fromStdString("The radio link is down (" + *problem + ")"));
+    else
+        ShowPowerHint();
     if (down == linkShownDown_)
         return !down;
     linkShownDown_ = down;
@@ -250,9 +252,15 @@ bool TForm1::ShowLinkState() {
             lcd->setGraphicsEffect(nullptr);
         }
     }
-    if (!down)
-        controls_.ProgressBar1->setToolTip(QString::fromStdString(powerHint_));
     return !down;
+}
+
+void TForm1::ShowPowerHint() {
+    std::string hint = powerHint_;
+    // A read the radio refuses or leaves unanswered shows as not known in the readout; this says why.
+    if (const std::optional<std::string> gaps = rigServer_.radioGaps ? rigServer_.radioGaps() : std::nullopt)
+        hint += (hint.empty() ? "" : "\n") + ("What the radio does not tell: " + *gaps);
+    controls_.ProgressBar1->setToolTip(QString::fromStdString(hint));
 }
 
 void TForm1::FormDestroy() {
@@ -493,7 +501,7 @@ void TForm1::SetPowerBarPosition(int position) {
 void TForm1::SetPowerBarHint(const std::string& hint) {
     powerHint_ = hint;
     if (!linkShownDown_)
-        controls_.ProgressBar1->setToolTip(QString::fromStdString(hint));
+        ShowPowerHint();
 }
 
 void TForm1::ShowMessage(const std::string& message) {

@@ -70,6 +70,8 @@ private:
     bool EditRigLinkSettings();
     // Shows on the panel whether the server reports the link to the radio down; true while it is up.
     bool ShowLinkState();
+    // The power bar's hint while the link is up, with what the radio does not tell.
+    void ShowPowerHint();
 
     // The rig link; raises when start-up did not create one.
     TOmniRigX& Rig();

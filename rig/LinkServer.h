@@ -22,6 +22,8 @@ class LinkServer : public IRigServerObject,
 public:
     // Why the link to the radio is down, or nothing while it is up.
     virtual std::optional<std::string> LinkProblem() const = 0;
+    // What the radio does not tell while the link is up (reads it refuses or leaves unanswered), or nothing.
+    virtual std::optional<std::string> RadioGaps() const { return std::nullopt; }
 
     // SetDialogVisible(true) on the engine calls it.
     std::function<void()> OnDialogRequested;

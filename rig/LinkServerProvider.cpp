@@ -22,6 +22,10 @@ std::optional<std::string> LinkServerProvider::LinkProblem() const {
     return server_->LinkProblem();
 }
 
+std::optional<std::string> LinkServerProvider::RadioGaps() const {
+    return server_ ? server_->RadioGaps() : std::nullopt;
+}
+
 void LinkServerProvider::Adopt(std::shared_ptr<LinkServer> server) {
     server->OnDialogRequested = [this] {
         if (OnDialogRequested)

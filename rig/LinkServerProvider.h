@@ -22,6 +22,8 @@ public:
     std::shared_ptr<IRigServerObject> GetActiveObject() override;
     // Why the link to the radio is down, or nothing while it is up.
     std::optional<std::string> LinkProblem() const;
+    // What the radio does not tell while the link is up, or nothing.
+    std::optional<std::string> RadioGaps() const;
 
     // SetDialogVisible(true) on the engine calls it.
     std::function<void()> OnDialogRequested;

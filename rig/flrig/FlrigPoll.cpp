@@ -89,6 +89,7 @@ std::vector<std::string> FlrigRound::Methods() const {
     if (radio)
         methods.insert(methods.end(),
                        {"rig.get_split", other == RigVfo::A ? "rig.get_vfoA" : "rig.get_vfoB"});
+    std::erase_if(methods, [this](const std::string& method) { return resting.contains(method); });
     return methods;
 }
 
@@ -100,31 +101,53 @@ XmlRpcValue FlrigRound::Calls() const {
 }
 
 void FlrigRound::Read(const std::vector<XmlRpcValue>& results, FlrigState& state,
-                      std::vector<std::string>& modes) const {
+                      std::vector<std::string>& modes, std::map<std::string, std::string>* faults) const {
     const std::vector<std::string> methods = Methods();
     if (results.size() != methods.size())
         throw XmlRpcError("system.multicall gave " + std::to_string(results.size()) + " answers to " +
                           std::to_string(methods.size()) + " calls");
+    // What a call answered; nothing when it failed (put into faults) or was not made this round.
+    enum class Asked { No, Failed, Answered };
+    const auto answer = [&](const std::string& method) -> std::pair<Asked, const XmlRpcValue*> {
+        const auto found = std::find(methods.begin(), methods.end(), method);
+        if (found == methods.end())
+            return {Asked::No, nullptr};
+        const XmlRpcValue& result = results[static_cast<std::size_t>(found - methods.begin())];
+        if (const std::optional<std::string> fault = MulticallFault(method, result)) {
+            if (faults)
+                (*faults)[method] = *fault;
+            return {Asked::Failed, nullptr};
+        }
+        return {Asked::Answered, &result};
+    };
     FlrigState seen = state;
     std::vector<std::string> table = modes;
-    std::size_t i = 0;
-    if (modeTable) {
-        table = ReadModeTable(methods[i], results[i]);
-        ++i;
-    }
-    seen.current = ReadVfo(methods[i], results[i]);
-    ++i;
-    (seen.current == RigVfo::A ? seen.freqA : seen.freqB) = ReadFrequency(methods[i], results[i]);
-    ++i;
-    seen.mode = ReadMode(methods[i], results[i], table);
-    ++i;
-    if (radio) {
-        seen.split = ReadSwitch(methods[i], results[i]);
-        ++i;
-        const std::int32_t hz = ReadFrequency(methods[i], results[i]);
-        // When the VFO in use changed within the round, the in-use frequency read is the newer one.
+    if (const auto [asked, value] = answer("rig.get_modes"); value)
+        table = ReadModeTable("rig.get_modes", *value);
+    if (const auto [asked, value] = answer("rig.get_AB"); value)
+        seen.current = ReadVfo("rig.get_AB", *value);
+    std::int32_t& inUse = seen.current == RigVfo::A ? seen.freqA : seen.freqB;
+    if (const auto [asked, value] = answer("rig.get_vfo"); value)
+        inUse = ReadFrequency("rig.get_vfo", *value);
+    else if (asked == Asked::Failed)
+        inUse = 0;
+    if (const auto [asked, value] = answer("rig.get_mode"); value)
+        seen.mode = ReadMode("rig.get_mode", *value, table);
+    else if (asked == Asked::Failed)
+        seen.mode = 0;
+    if (const auto [asked, value] = answer("rig.get_split"); value)
+        seen.split = ReadSwitch("rig.get_split", *value);
+    else if (asked == Asked::Failed)
+        seen.split = false;
+    const std::string otherMethod = other == RigVfo::A ? "rig.get_vfoA" : "rig.get_vfoB";
+    std::int32_t& otherHz = other == RigVfo::A ? seen.freqA : seen.freqB;
+    // When the VFO in use changed within the round, the in-use frequency read is the newer one.
+    if (const auto [asked, value] = answer(otherMethod); value) {
+        const std::int32_t hz = ReadFrequency(otherMethod, *value);
         if (other != seen.current)
-            (other == RigVfo::A ? seen.freqA : seen.freqB) = hz;
+            otherHz = hz;
+    } else if (asked == Asked::Failed && other != seen.current) {
+        otherHz = 0;
     }
     // Only a round read whole changes what the panel shows.
     state = seen;

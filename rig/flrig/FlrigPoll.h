@@ -4,6 +4,8 @@
 #include "rig/rigctld/RigStateCodes.h"
 
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,19 +28,23 @@ struct FlrigState {
 // The reads of one poll round, made as one system.multicall. Every round reads what flrig answers from
 // its own state at once: the VFO in use, its frequency and its mode. A round that also reads what waits
 // for the radio adds the split and the other VFO's frequency; the first round on a link also reads the
-// mode table.
+// mode table. A call that flrig answers with a fault (a method its radio lacks) is that value's failure:
+// the value shows as not known yet (a frequency 0, no mode, split off, the VFO in use as it was), and the
+// rest of the round stands. A resting call is not made, and its value stays as it is.
 struct FlrigRound {
     bool radio = false;
     bool modeTable = false;
     RigVfo other = RigVfo::B; // the VFO whose frequency the radio reads give
+    std::set<std::string> resting{};
 
     std::vector<std::string> Methods() const;
     // The system.multicall parameter for Methods().
     XmlRpcValue Calls() const;
-    // Reads the round's results (in Methods() order) over the last state seen and the mode table. Raises
-    // XmlRpcError naming the call and what it answered when a value is not what that call gives.
-    void Read(const std::vector<XmlRpcValue>& results, FlrigState& state,
-              std::vector<std::string>& modes) const;
+    // Reads the round's results (in Methods() order) over the last state seen and the mode table; each
+    // call that failed goes into faults with its reason. Raises XmlRpcError naming the call and what it
+    // answered when a value is not what that call gives.
+    void Read(const std::vector<XmlRpcValue>& results, FlrigState& state, std::vector<std::string>& modes,
+              std::map<std::string, std::string>* faults = nullptr) const;
 };
 
 // A frequency answer: flrig gives a string of digits; an integer or a whole double does too. Frequencies

@@ -1,12 +1,15 @@
 #include "rig/flrig/FlrigServer.h"
 
 #include "rig/ParamCodes.h"
+#include "rig/ReadGaps.h"
 #include "rig/RigError.h"
 #include "rig/flrig/FlrigLink.h"
 #include "rig/flrig/FlrigPoll.h"
 
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
+#include <map>
 #include <utility>
 
 namespace tarvex {
@@ -88,6 +91,8 @@ public:
 
     void Reconnect(const RigLinkSettings& settings) {
         settings_ = settings;
+        // Another flrig, perhaps with another radio.
+        gaps_.Forget();
         poll_.setInterval(std::max(settings_.PollMs, ShortestPollMs));
         link_.SetAddress(settings_.Host, settings_.Port);
         OnLinkLost(QStringLiteral("reconnecting to new settings"));
@@ -96,6 +101,8 @@ public:
         down_ = false;
         StartPoll();
     }
+
+    std::optional<std::string> RadioGaps() const override { return gaps_.Describe(); }
 
     std::optional<std::string> LinkProblem() const override {
         if (linkUp_)
@@ -251,18 +258,41 @@ private:
         const bool radio = full || ++roundsSinceRadio_ >= RadioReadEvery;
         if (radio)
             roundsSinceRadio_ = 0;
-        const FlrigRound round{radio, modes_.empty(), OtherVfo(state_.current)};
+        FlrigRound round{radio, modes_.empty(), OtherVfo(state_.current)};
+        for (const std::string& method : round.Methods())
+            if (!gaps_.MayAsk(method, NowMs()))
+                round.resting.insert(method);
         link_.Call("system.multicall", {round.Calls()},
                    [this, round, full, serial = writeSerial_](const XmlRpcValue& answer) {
                        FlrigState seen = state_;
+                       std::map<std::string, std::string> faults;
                        try {
-                           round.Read(MulticallResults(answer, round.Methods()), seen, modes_);
+                           round.Read(MulticallResults(answer, round.Methods()), seen, modes_, &faults);
                        } catch (const XmlRpcError& error) {
                            FailLink(error.what());
                            return;
                        }
+                       TakeFaults(round, faults);
                        ApplyPoll(seen, full, serial);
                    });
+    }
+
+    // A method flrig answers with a fault (one its radio lacks) is that value's failure, not the link's.
+    void TakeFaults(const FlrigRound& round, const std::map<std::string, std::string>& faults) {
+        const std::optional<std::string> before = gaps_.Describe();
+        for (const std::string& method : round.Methods()) {
+            if (const auto fault = faults.find(method); fault != faults.end())
+                gaps_.Refused(method, fault->second, NowMs());
+            else
+                gaps_.Answered(method);
+        }
+        gapsChanged_ = gaps_.Describe() != before;
+    }
+
+    static std::int64_t NowMs() {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
     }
 
     void ApplyPoll(const FlrigState& seen, bool full, unsigned serial) {
@@ -284,7 +314,8 @@ private:
         const auto keepAlive = weak_from_this().lock(); // a handler of the first may drop the last reference
         if (changed != 0)
             Raise(DISPID_ParamsChange, {1, changed});
-        if (cameUp)
+        // What the radio does not tell is shown beside the readout.
+        if (cameUp || std::exchange(gapsChanged_, false))
             Raise(DISPID_StatusChange, {1});
     }
 
@@ -318,6 +349,8 @@ private:
     QTimer retry_;
     FlrigState state_;
     std::vector<std::string> modes_;
+    ReadGaps gaps_; // by method
+    bool gapsChanged_ = false;
     bool polled_ = false;
     bool polling_ = false;
     bool fullReadDue_ = true;

@@ -17,10 +17,12 @@ namespace tarvex {
 // sent after the writes of its turn of the event loop (see Select); they change no read until a later poll
 // has seen their effect (then ParamsChange follows, with the bits of the rigctld server). Raw commands go
 // through rig.cat_string; flrig reads the radio's answer itself. The server's own power control is
-// rig.get_power and rig.set_power, in whole watts. Any failure (flrig gone, an HTTP error,
-// an answer that is not XML-RPC, a fault, a value of the wrong type, no answer within 5 s) brings the link
-// down with its reason: writes then raise RigError, StatusChange(1) marks the change, and the server tries
-// again by itself.
+// rig.get_power and rig.set_power, in whole watts. A read that flrig answers with a fault (a method its
+// radio lacks) is that value's failure: the rest of the round stands, the value shows as not known yet, the
+// method is asked again only rarely (ReadGaps), and RadioGaps says so. Any other failure (flrig gone, an
+// HTTP error, an answer that is not XML-RPC, a fault of the whole call, a value of the wrong type, no answer
+// within 5 s) brings the link down with its reason: writes then raise RigError, StatusChange(1) marks the
+// change, and the server tries again by itself.
 class FlrigServerProvider : public LinkServerProvider {
 public:
     explicit FlrigServerProvider(RigLinkSettings settings);

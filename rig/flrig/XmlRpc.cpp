@@ -340,16 +340,21 @@ std::vector<XmlRpcValue> MulticallResults(const XmlRpcValue& answer,
     std::vector<XmlRpcValue> values;
     for (std::size_t i = 0; i < methods.size(); ++i) {
         const XmlRpcValue& result = (*results)[i];
-        if (const XmlRpcValue::Array* wrapped = result.ArrayValue(); wrapped && wrapped->size() == 1) {
+        if (const XmlRpcValue::Array* wrapped = result.ArrayValue(); wrapped && wrapped->size() == 1)
             values.push_back(wrapped->front());
-            continue;
-        }
-        const XmlRpcValue* text = result.Find("faultString");
-        if (text && text->String())
-            throw XmlRpcError(methods[i] + " failed: " + *text->String());
-        throw XmlRpcError(methods[i] + " in system.multicall answered " + result.Describe());
+        else if (MulticallFault(methods[i], result))
+            values.push_back(result);
+        else
+            throw XmlRpcError(methods[i] + " in system.multicall answered " + result.Describe());
     }
     return values;
+}
+
+std::optional<std::string> MulticallFault(const std::string& method, const XmlRpcValue& result) {
+    const XmlRpcValue* text = result.Find("faultString");
+    if (!text || !text->String())
+        return std::nullopt;
+    return method + " failed: " + *text->String();
 }
 
 } // namespace tarvex

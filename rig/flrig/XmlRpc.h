@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -76,9 +77,12 @@ XmlRpcResponse ParseXmlRpcResponse(std::string_view body);
 // One entry of a system.multicall: {methodName, params}.
 XmlRpcValue MulticallEntry(std::string_view method, const XmlRpcValue::Array& params = {});
 
-// The answers of a system.multicall of `count` calls, in order: a one-element array holding the value for
-// each call that succeeded, a fault struct for each that failed. Raises XmlRpcError when the answer has
-// another shape, and when a call failed, naming it and its fault.
+// The answers of a system.multicall of `methods`, in order: flrig wraps the value of each call that
+// succeeded in a one-element array, which is taken off, and answers a fault struct for each call that
+// failed (a method its radio lacks), which is kept as it came (see MulticallFault). Raises XmlRpcError when
+// the answer has another shape.
 std::vector<XmlRpcValue> MulticallResults(const XmlRpcValue& answer, const std::vector<std::string>& methods);
+// For a result of MulticallResults that is a call's fault: "rig.get_split failed: ...", naming `method`.
+std::optional<std::string> MulticallFault(const std::string& method, const XmlRpcValue& result);
 
 } // namespace tarvex

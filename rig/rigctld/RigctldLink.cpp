@@ -86,6 +86,7 @@ void RigctldLink::Drain(int timeoutMs) {
 void RigctldLink::Reset() {
     ++generation_;
     state_ = State::Closed;
+    radioReopening_ = false;
     deadline_.stop();
     queue_.clear();
     reader_.Reset();
@@ -93,8 +94,8 @@ void RigctldLink::Reset() {
     socket_.abort();
 }
 
-void RigctldLink::Send(std::string line, ReplyHandler onReply, Kind kind) {
-    queue_.push_back({std::move(line), std::move(onReply), kind});
+void RigctldLink::Send(std::string line, ReplyHandler onReply, Kind kind, int patienceMs) {
+    queue_.push_back({std::move(line), std::move(onReply), kind, patienceMs});
     WritePending();
 }
 
@@ -147,9 +148,11 @@ void RigctldLink::WritePending() {
     if (bytes.empty())
         return;
     // Written onto a quiet link: the silence before it counts, within the request's least time.
-    if (!deadline_.isActive())
-        deadline_.start(
-            static_cast<int>(std::max<qint64>(RequestTimeoutMs - sinceReply_.elapsed(), LeastAnswerMs)));
+    if (!deadline_.isActive()) {
+        const int patienceMs = PatienceMs(queue_.front());
+        deadline_.start(static_cast<int>(
+            std::max<qint64>(patienceMs - sinceReply_.elapsed(), std::min(patienceMs, LeastAnswerMs))));
+    }
     socket_.write(bytes.data(), static_cast<qint64>(bytes.size()));
     // Out now rather than on the next turn of the event loop: one wake-up less per round.
     socket_.flush();
@@ -163,11 +166,12 @@ void RigctldLink::OnReadyRead() {
         Request request = std::move(queue_.front());
         queue_.pop_front();
         sinceReply_.start();
+        radioReopening_ = reply.TimedOut();
         // The next request's turn at rigctld begins now.
         if (queue_.empty() || !queue_.front().written)
             deadline_.stop();
         else
-            deadline_.start(RequestTimeoutMs);
+            deadline_.start(PatienceMs(queue_.front()));
         if (request.onReply)
             request.onReply(reply);
         // The handler may have closed or reopened the link; the rest of these bytes belong to the old one.
@@ -178,6 +182,18 @@ void RigctldLink::OnReadyRead() {
         WritePending();
     if (result.error)
         Fail(QStringLiteral("unreadable reply from rigctld: %1").arg(QString::fromStdString(*result.error)));
+}
+
+void RigctldLink::Lengthen(int patienceMs) {
+    for (Request& request : queue_)
+        request.patienceMs = std::max(request.patienceMs, patienceMs);
+    if (deadline_.isActive() && !queue_.empty())
+        deadline_.start(
+            static_cast<int>(std::max<qint64>(PatienceMs(queue_.front()) - sinceReply_.elapsed(), 0)));
+}
+
+int RigctldLink::PatienceMs(const Request& request) const {
+    return radioReopening_ ? std::max(request.patienceMs, RadioSilentMs) : request.patienceMs;
 }
 
 void RigctldLink::Fail(const QString& reason) {

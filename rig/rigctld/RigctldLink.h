@@ -19,10 +19,11 @@ namespace tarvex {
 // name and the RPRT line). A reply that does not fit drops the connection: a reply is never handed to the
 // wrong request. Every request has a deadline, because rigctld itself may hang for many seconds on a silent
 // radio, and sends no RPRT at all when the radio's back end fails with an I/O error: the link is lost once
-// rigctld has sent no reply for RequestTimeoutMs while one is due. That silence counts from the last reply,
-// not from the request, so that a pulled cable shows within RequestTimeoutMs of the pull even though the
-// next poll asks a little later; a request written onto a quiet link still has at least LeastAnswerMs from
-// its write, and one written behind others its full time from rigctld turning to it. A write (anything that
+// rigctld has sent no reply for the request's patience (RequestTimeoutMs unless the sender says otherwise)
+// while one is due. That silence counts from the last reply, not from the request, so that a pulled cable
+// shows within RequestTimeoutMs of the pull even though the next poll asks a little later; a request written
+// onto a quiet link still has at least LeastAnswerMs from its write, and one written behind others its full
+// time from rigctld turning to it. A write (anything that
 // may change the radio) waits until no read is outstanding: rigctld carries out what it has received even
 // after the connection is dropped, and a write stuck behind a read the radio does not answer would reach the
 // radio long after the operator gave up on it. Writes queued together go out together. Nothing blocks except
@@ -37,6 +38,11 @@ public:
     static constexpr int RequestTimeoutMs = 5000;
     // Twice rigctld's default wait for a radio reply.
     static constexpr int LeastAnswerMs = 4000;
+    // How long rigctld may take over a command the radio leaves unanswered: Hamlib waits the radio's timeout
+    // for each of its tries (2 s and 4 tries on the Yaesu back ends). Having given up (RPRT -5), rigctld
+    // opens the radio again before it reads the next command, which may take as long: that command gets at
+    // least this long too.
+    static constexpr int RadioSilentMs = 20000;
     static constexpr int ConnectTimeoutMs = 3000;
     static constexpr int DroppedRetryPauseMs = 50;
 
@@ -62,8 +68,15 @@ public:
 
     enum class Kind { Read, Write };
     // Queues a command line (without its line break) and writes it once connected (a write: once no read is
-    // outstanding); onReply runs with its answer unless the link is lost or closed first.
-    void Send(std::string line, ReplyHandler onReply, Kind kind = Kind::Read);
+    // outstanding); onReply runs with its answer unless the link is lost or closed first. patienceMs is how
+    // long rigctld may stay silent once it has turned to this command: longer for a read that the radio may
+    // leave unanswered, which rigctld gives up on only after the radio's timeout for each of its tries.
+    void Send(std::string line, ReplyHandler onReply, Kind kind = Kind::Read,
+              int patienceMs = RequestTimeoutMs);
+
+    // Every request queued now gets at least patienceMs: the radio has shown that it leaves reads
+    // unanswered, and rigctld may be waiting for it.
+    void Lengthen(int patienceMs);
 
 signals:
     void Opened();
@@ -75,6 +88,7 @@ private:
         std::string line;
         ReplyHandler onReply;
         Kind kind = Kind::Read;
+        int patienceMs = RequestTimeoutMs;
         bool written = false;
     };
 
@@ -82,6 +96,8 @@ private:
     void OnReadyRead();
     void OnVfoMode(const RigctldReply& reply);
     void WritePending();
+    // How long rigctld may stay silent once it has turned to request.
+    int PatienceMs(const Request& request) const;
     void Fail(const QString& reason);
     void Reset();
 
@@ -93,7 +109,8 @@ private:
     State state_ = State::Closed;
     bool vfoArguments_ = false;
     bool quiet_ = false;
-    bool droppedByPeer_ = false; // rigctld closed the connection it had accepted
+    bool droppedByPeer_ = false;  // rigctld closed the connection it had accepted
+    bool radioReopening_ = false; // rigctld's last reply gave up on the radio, which it now opens again
     unsigned generation_ = 0;
 };
 

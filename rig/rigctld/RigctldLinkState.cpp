@@ -12,7 +12,6 @@ bool RigctldLinkState::CameUp() {
 
 bool RigctldLinkState::WentDown(std::string reason) {
     failure_ = std::move(reason);
-    refusals_.clear();
     return std::exchange(up_, false);
 }
 
@@ -27,23 +26,10 @@ int RigctldLinkState::TakeRetryPauseMs() {
     return pause;
 }
 
-void RigctldLinkState::Refused(const std::string& request, std::string reason) {
-    refusals_[request] = std::move(reason);
-}
-
-void RigctldLinkState::Answered(const std::string& request) {
-    refusals_.erase(request);
-}
-
 std::optional<std::string> RigctldLinkState::Problem() const {
     if (!up_)
         return failure_;
-    if (refusals_.empty())
-        return std::nullopt;
-    std::string problem;
-    for (const auto& [request, reason] : refusals_)
-        problem += (problem.empty() ? "" : "; ") + reason;
-    return problem;
+    return std::nullopt;
 }
 
 } // namespace tarvex

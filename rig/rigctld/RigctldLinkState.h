@@ -1,6 +1,5 @@
 #pragma once
 
-#include <map>
 #include <optional>
 #include <string>
 
@@ -8,9 +7,7 @@ namespace tarvex {
 
 // Whether the rigctld server's link to the radio works, and why not. Down: no connection, or one whose
 // rounds fail; the connection is tried again after RetryPauseMs, which grows from FirstRetryMs to
-// LongestRetryMs while the link stays down. Up with refused reads: the connection works but rigctld keeps
-// answering a read with an error (a radio in a state it reports oddly); that is a problem to show, not a
-// reason to reconnect.
+// LongestRetryMs while the link stays down.
 class RigctldLinkState {
 public:
     static constexpr int FirstRetryMs = 250;
@@ -28,18 +25,13 @@ public:
     // The pause before the next connection attempt; each call doubles the one after, up to LongestRetryMs.
     int TakeRetryPauseMs();
 
-    // rigctld refused the read named by request (or answered it again).
-    void Refused(const std::string& request, std::string reason);
-    void Answered(const std::string& request);
-
-    // Why the link is down, or what rigctld keeps refusing; nothing while all is well.
+    // Why the link is down; nothing while it is up.
     std::optional<std::string> Problem() const;
 
 private:
     bool up_ = false;
     std::string failure_;
     int retryMs_ = FirstRetryMs;
-    std::map<std::string, std::string> refusals_;
 };
 
 } // namespace tarvex

@@ -43,7 +43,7 @@ std::vector<PollItem> RigctldPollSchedule::TakeDue(std::int64_t nowMs) {
         if (at > nowMs)
             continue;
         due.push_back(item);
-        at = nowMs + refusalPauseMs_[Index(item)].value_or(EveryMs(item, nowMs));
+        at = nowMs + EveryMs(item, nowMs);
     }
     return due;
 }
@@ -53,25 +53,14 @@ std::int64_t RigctldPollSchedule::NextDueMs() const {
 }
 
 void RigctldPollSchedule::ReadAllNow(std::int64_t nowMs) {
-    for (int i = 0; i < PollItemCount; ++i)
-        if (!refusalPauseMs_[static_cast<std::size_t>(i)])
-            dueMs_[static_cast<std::size_t>(i)] = std::min(dueMs_[static_cast<std::size_t>(i)], nowMs);
+    for (std::int64_t& at : dueMs_)
+        at = std::min(at, nowMs);
 }
 
 void RigctldPollSchedule::FrequencyChanged(std::int64_t nowMs) {
     movingUntilMs_ = nowMs + QuietAfterMs;
     std::int64_t& next = dueMs_[Index(PollItem::Frequency)];
     next = std::min(next, nowMs + FastestMs());
-}
-
-void RigctldPollSchedule::Refused(PollItem item, std::int64_t nowMs) {
-    std::optional<int>& pause = refusalPauseMs_[Index(item)];
-    pause = pause ? std::min(*pause * 2, LongestRefusalPauseMs) : FirstRefusalPauseMs;
-    dueMs_[Index(item)] = nowMs + *pause;
-}
-
-void RigctldPollSchedule::Answered(PollItem item) {
-    refusalPauseMs_[Index(item)].reset();
 }
 
 } // namespace tarvex

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 namespace tarvex {
@@ -17,8 +16,7 @@ inline constexpr int PollItemCount = 4;
 // it has been still for QuietAfterMs). What rarely changes is read less often: the VFO and split every
 // SplitEveryMs, the mode every ModeEveryMs, the other VFO every OtherVfoEveryMs while split is off (with
 // split on it is the transmit frequency and goes with the split). A full read (after a write or a VFO or
-// split change) makes everything due at once. A read that rigctld refuses waits 0.5 s before it is asked
-// again, then twice as long each time up to 8 s; the others go on as usual.
+// split change) makes everything due at once.
 class RigctldPollSchedule {
 public:
     static constexpr int FastPollMs = 80;
@@ -27,8 +25,6 @@ public:
     static constexpr int SplitEveryMs = 1000;
     static constexpr int ModeEveryMs = 2000;
     static constexpr int OtherVfoEveryMs = 5000;
-    static constexpr int FirstRefusalPauseMs = 500;
-    static constexpr int LongestRefusalPauseMs = 8000;
 
     explicit RigctldPollSchedule(int pollMs);
 
@@ -42,8 +38,6 @@ public:
     void ReadAllNow(std::int64_t nowMs);
     void FrequencyChanged(std::int64_t nowMs);
     void SplitIs(bool on) { split_ = on; }
-    void Refused(PollItem item, std::int64_t nowMs);
-    void Answered(PollItem item);
 
 private:
     int EveryMs(PollItem item, std::int64_t nowMs) const;
@@ -52,7 +46,6 @@ private:
     bool split_ = false;
     std::int64_t movingUntilMs_ = -1;
     std::array<std::int64_t, PollItemCount> dueMs_{};
-    std::array<std::optional<int>, PollItemCount> refusalPauseMs_{};
 };
 
 } // namespace tarvex

@@ -72,29 +72,50 @@ bool TakeMode(RigState& seen, const RigctldReply& reply) {
 
 } // namespace
 
-// What one round has seen so far, starting from the last state.
+// One read of a round.
+struct RigctldPoller::Read {
+    PollItem item;
+    std::string line;
+    std::string name; // rigctld's name for the command: what ReadGaps keeps
+    Take take;
+    NotKnown notKnown;
+    std::optional<RigVfo> frequencyOf;  // for a frequency read, the VFO it reads
+    std::optional<RigctldReply> answer; // answered with a value
+    bool failed = false;                // refused or unanswered, or not asked while it rests
+    bool sent = false;
+    bool replied = false;
+};
+
+// What one round reads and has seen so far, starting from the last state.
 struct RigctldPoller::Round {
     RigState seen;
     unsigned serial = 0;
     unsigned writes = 0;
-    int pending = 0;
+    std::vector<Read> reads; // in the order written
+    std::size_t pending = 0;
+    bool applied = false;
     bool currentChanged = false;  // the frequency reads were made for another current VFO
     std::optional<RigVfo> unread; // the VFO not in use, which this round could not read
 };
 
 RigctldPoller::RigctldPoller(RigctldLink& link, RigctldCaps& caps, int pollMs, RoundHandler onRound,
-                             FailureHandler onFailure, RefusalHandler onRefusal)
+                             FailureHandler onFailure, GapsHandler onGaps)
     : link_(link), caps_(caps), schedule_(pollMs), onRound_(std::move(onRound)),
-      onFailure_(std::move(onFailure)), onRefusal_(std::move(onRefusal)) {
+      onFailure_(std::move(onFailure)), onGaps_(std::move(onGaps)) {
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, [this] { StartRound(); });
+    answerDeadline_.setSingleShot(true);
+    answerDeadline_.setInterval(ReadAnswerMs);
+    connect(&answerDeadline_, &QTimer::timeout, this, [this] {
+        // Applying may stop the poll, which lets go of the round.
+        if (const std::shared_ptr<Round> round = round_; round && !round->applied)
+            Apply(*round);
+    });
 }
 
 void RigctldPoller::Start() {
     running_ = true;
-    inFlight_ = false;
-    // Another daemon may drive another radio.
-    cannotTell_.clear();
+    round_.reset();
     written_ = {};
     schedule_.ReadAllNow(NowMs());
     StartRound();
@@ -102,9 +123,18 @@ void RigctldPoller::Start() {
 
 void RigctldPoller::Stop() {
     running_ = false;
-    inFlight_ = false;
+    // The read that held the round when the link went: rigctld was waiting for the radio's answer to it, and
+    // so would a new connection's first reads if it were asked again at once.
+    if (round_ && round_->applied) {
+        const auto held = std::find_if(round_->reads.begin(), round_->reads.end(),
+                                       [](const Read& read) { return read.sent && !read.replied; });
+        if (held != round_->reads.end() && held->item != PollItem::Frequency)
+            gaps_.Unanswered(held->name, "the radio does not answer \"" + held->line + "\"", NowMs());
+    }
+    round_.reset();
     ++roundSerial_;
     timer_.stop();
+    answerDeadline_.stop();
 }
 
 void RigctldPoller::WriteSent(bool readAll) {
@@ -112,17 +142,17 @@ void RigctldPoller::WriteSent(bool readAll) {
     if (!readAll)
         return;
     schedule_.ReadAllNow(NowMs());
-    if (running_ && !inFlight_)
+    if (running_ && !round_)
         timer_.start(0);
 }
 
 void RigctldPoller::ArmTimer() {
-    if (running_ && !inFlight_)
+    if (running_ && !round_)
         timer_.start(static_cast<int>(std::max<std::int64_t>(0, schedule_.NextDueMs() - NowMs())));
 }
 
 void RigctldPoller::StartRound() {
-    if (!running_ || inFlight_ || !link_.IsOpen())
+    if (!running_ || round_ || !link_.IsOpen())
         return;
     const std::int64_t now = NowMs();
     std::vector<PollItem> due = schedule_.TakeDue(now);
@@ -135,109 +165,172 @@ void RigctldPoller::StartRound() {
         ArmTimer();
         return;
     }
-    inFlight_ = true;
-    auto round = std::make_shared<Round>(Round{state_, ++roundSerial_, writes_, 0, false, std::nullopt});
-    if (cannotTell_.contains(GetVfoName))
+    auto round = std::make_shared<Round>();
+    round->seen = state_;
+    round->serial = ++roundSerial_;
+    round->writes = writes_;
+    if (gaps_.Failing(std::string(GetVfoName)))
         round->seen.rx = selected_;
     const RigVfo current = round->seen.rx;
     const RigctldCommands commands(link_.VfoArguments());
-    // The VFO first: which VFO is current decides what the frequency reads mean.
-    std::sort(due.begin(), due.end(), [](PollItem a, PollItem b) {
-        return (a == PollItem::VfoAndSplit) > (b == PollItem::VfoAndSplit);
-    });
     for (const PollItem item : due) {
         switch (item) {
         case PollItem::VfoAndSplit:
-            Read(round, item, commands.GetVfo(), [round](RigState& seen, const RigctldReply& reply) {
-                const RigVfo before = seen.rx;
-                if (!TakeVfo(seen, reply))
-                    return false;
-                round->currentChanged = seen.rx != before;
-                return true;
+            Ask(*round, item, commands.GetVfo(), TakeVfo, [this](RigState& seen) { seen.rx = selected_; });
+            Ask(*round, item, commands.GetSplit(), TakeSplit, [](RigState& seen) {
+                seen.split = false;
+                seen.tx = seen.rx;
             });
-            Read(round, item, commands.GetSplit(), TakeSplit);
             break;
         case PollItem::Mode:
-            Read(round, item, commands.GetMode(), TakeMode);
+            Ask(*round, item, commands.GetMode(), TakeMode, [](RigState& seen) { seen.mode = 0; });
             break;
         case PollItem::Frequency:
-            ReadFrequency(round, item, current, current);
+            AskFrequency(*round, item, current, current);
             break;
         case PollItem::OtherFrequency:
-            ReadOtherFrequency(round, item, current);
+            AskOtherFrequency(*round, item, current);
             break;
         }
     }
-    // Every read due is one the radio cannot do.
-    if (round->pending == 0)
-        Finish(*round);
+    // Written in this order: the current VFO's frequency first, as the operator watches it, and a read that
+    // failed before last, as the radio may leave it unanswered and hold up everything behind it.
+    std::stable_sort(round->reads.begin(), round->reads.end(), [this](const Read& a, const Read& b) {
+        const auto rank = [this](const Read& read) {
+            return read.item == PollItem::Frequency ? 0 : gaps_.Failing(read.name) ? 2 : 1;
+        };
+        return rank(a) < rank(b);
+    });
+    round_ = round;
+    for (std::size_t i = 0; i < round->reads.size(); ++i)
+        if (!round->reads[i].failed)
+            Send(round, i);
+    // Every read due rests.
+    if (round->pending == 0) {
+        Apply(*round);
+        round_.reset();
+        ArmTimer();
+        return;
+    }
+    answerDeadline_.start();
 }
 
-void RigctldPoller::ReadFrequency(const std::shared_ptr<Round>& round, PollItem item, RigVfo vfo,
-                                  RigVfo current) {
+void RigctldPoller::AskFrequency(Round& round, PollItem item, RigVfo vfo, RigVfo current) {
     const FrequencyQuery query = RigctldCommands(link_.VfoArguments()).GetFrequency(vfo, current);
-    Read(round, item, query.line,
-         [this, round, vfo, field = query.field](RigState& seen, const RigctldReply& reply) {
-             const auto hz = ParseHz(reply.Value(field));
-             // A round that saw the current VFO change reads again, in full, in the next round.
-             if (!round->currentChanged) {
-                 (vfo == RigVfo::A ? seen.freqA : seen.freqB) = hz.value_or(0);
-                 // What the radio says outdates what the panel set.
-                 written_[Index(vfo)].reset();
-             }
-             return hz.has_value();
-         });
+    Ask(
+        round, item, query.line,
+        [vfo, field = query.field](RigState& seen, const RigctldReply& reply) {
+            const auto hz = ParseHz(reply.Value(field));
+            if (hz)
+                (vfo == RigVfo::A ? seen.freqA : seen.freqB) = *hz;
+            return hz.has_value();
+        },
+        [vfo](RigState& seen) { (vfo == RigVfo::A ? seen.freqA : seen.freqB) = 0; });
+    round.reads.back().frequencyOf = vfo;
 }
 
-void RigctldPoller::ReadOtherFrequency(const std::shared_ptr<Round>& round, PollItem item, RigVfo current) {
+void RigctldPoller::AskOtherFrequency(Round& round, PollItem item, RigVfo current) {
     const RigVfo other = OtherVfo(current);
     if (link_.VfoArguments() || caps_.ReadsUnselected(other)) {
-        ReadFrequency(round, item, other, current);
+        AskFrequency(round, item, other, current);
         return;
     }
     // Hamlib's split frequency read is no way round: it reads the VFO it takes for the transmitter, which
     // after the panel's own writes may be the one in use.
-    round->unread = other;
+    round.unread = other;
     caps_.Ask(link_);
 }
 
-void RigctldPoller::Read(const std::shared_ptr<Round>& round, PollItem item, const std::string& line,
-                         Take take) {
+void RigctldPoller::Ask(Round& round, PollItem item, const std::string& line, Take take, NotKnown notKnown) {
     std::string name = RigctldCommands::FramingOf(line).echo;
-    if (cannotTell_.contains(name))
-        return;
-    ++round->pending;
-    link_.Send(line, [this, round, item, line, name = std::move(name), take](const RigctldReply& reply) {
-        if (round->serial != roundSerial_)
-            return;
-        if (reply.TimedOut()) {
-            onFailure_("the radio did not answer \"" + line + "\" (RPRT -5)");
-            return;
-        }
-        if (reply.CannotBeDone()) {
-            cannotTell_.insert(name);
-            schedule_.Answered(item);
-            onRefusal_(line, {});
-        } else if (!reply.Ok()) {
-            // The connection works; rigctld or the radio refuses this read. Asking again at once, or
-            // reconnecting, would only repeat it: the schedule waits longer each time.
-            schedule_.Refused(item, NowMs());
-            onRefusal_(line, "rigctld refuses \"" + line + "\" (RPRT " + std::to_string(reply.code) + ")");
-        } else if (!take(round->seen, reply)) {
-            onFailure_("unreadable answer to \"" + line + "\"");
-            return;
-        } else {
-            schedule_.Answered(item);
-            onRefusal_(line, {});
-        }
-        if (--round->pending == 0)
-            Finish(*round);
-    });
+    const bool rests = !gaps_.MayAsk(name, NowMs());
+    round.reads.push_back({item, line, std::move(name), std::move(take), std::move(notKnown), {}, {}, rests});
 }
 
-void RigctldPoller::Finish(const Round& round) {
-    inFlight_ = false;
+void RigctldPoller::Send(const std::shared_ptr<Round>& round, std::size_t index) {
+    Read& read = round->reads[index];
+    read.sent = true;
+    ++round->pending;
+    // Once the radio has left a read unanswered, rigctld may be waiting for it on another connection, or
+    // opening the radio again, when the next reads come in.
+    link_.Send(
+        read.line,
+        [this, round, index](const RigctldReply& reply) {
+            if (round->serial == roundSerial_)
+                Answered(round, index, reply);
+        },
+        RigctldLink::Kind::Read, gaps_.Any() ? RigctldLink::RadioSilentMs : RigctldLink::RequestTimeoutMs);
+}
+
+void RigctldPoller::Answered(const std::shared_ptr<Round>& round, std::size_t index,
+                             const RigctldReply& reply) {
+    Read& read = round->reads[index];
+    read.replied = true;
+    const bool hadGaps = gaps_.Any();
+    const std::string described = gaps_.Describe().value_or("");
+    const std::int64_t now = NowMs();
+    if (reply.TimedOut() && read.item == PollItem::Frequency) {
+        onFailure_("the radio did not answer \"" + read.line + "\" (RPRT -5)");
+        return;
+    }
+    if (RigState probe; reply.Ok() && read.take(probe, reply)) {
+        read.answer = reply;
+        gaps_.Answered(read.name);
+    } else {
+        read.failed = true;
+        if (reply.TimedOut())
+            gaps_.Unanswered(read.name, "the radio does not answer \"" + read.line + "\" (RPRT -5)", now);
+        else if (reply.CannotBeDone())
+            gaps_.Unavailable(read.name, now);
+        else if (!reply.Ok())
+            gaps_.Refused(read.name,
+                          "rigctld refuses \"" + read.line + "\" (RPRT " + std::to_string(reply.code) + ")",
+                          now);
+        else
+            gaps_.Refused(read.name, "rigctld's answer to \"" + read.line + "\" is not understood", now);
+    }
+    // The reads still to come may wait behind the radio's silence at rigctld.
+    if (!hadGaps && gaps_.Any())
+        link_.Lengthen(RigctldLink::RadioSilentMs);
+    const bool last = --round->pending == 0;
+    if (!round->applied && last)
+        Apply(*round);
+    else if (!round->applied)
+        answerDeadline_.start();
+    if (last) {
+        round_.reset();
+        ArmTimer();
+    }
+    if (hadGaps != gaps_.Any() || described != gaps_.Describe().value_or(""))
+        onGaps_();
+}
+
+void RigctldPoller::Apply(Round& round) {
+    round.applied = true;
+    answerDeadline_.stop();
     RigState seen = round.seen;
+    // The VFO first: which VFO is current decides what the frequency reads mean.
+    std::vector<const Read*> reads;
+    for (const Read& read : round.reads)
+        reads.push_back(&read);
+    std::stable_sort(reads.begin(), reads.end(), [](const Read* a, const Read* b) {
+        return (a->item == PollItem::VfoAndSplit) > (b->item == PollItem::VfoAndSplit);
+    });
+    for (const Read* read : reads) {
+        // A round that saw the current VFO change reads the frequencies again, in full, in the next round.
+        if (read->frequencyOf && round.currentChanged)
+            continue;
+        if (read->answer) {
+            read->take(seen, *read->answer);
+            // What the radio says outdates what the panel set.
+            if (read->frequencyOf)
+                written_[Index(*read->frequencyOf)].reset();
+        } else if (read->failed) {
+            read->notKnown(seen);
+        }
+        if (read->item == PollItem::VfoAndSplit)
+            round.currentChanged = seen.rx != round.seen.rx;
+    }
     if (round.unread && !round.currentChanged) {
         if (const std::optional<std::int32_t> hz =
                 std::exchange(written_[Index(*round.unread)], std::nullopt))
@@ -258,7 +351,6 @@ void RigctldPoller::Finish(const Round& round) {
     // A new VFO or split changes what every read means: read everything again at once.
     if (round.currentChanged || newPairOrSplit)
         schedule_.ReadAllNow(now);
-    ArmTimer();
     onRound_(changed, wroteMeanwhile);
 }
 

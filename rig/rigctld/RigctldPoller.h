@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rig/ReadGaps.h"
 #include "rig/rigctld/RigStateCodes.h"
 #include "rig/rigctld/RigctldPollSchedule.h"
 
@@ -8,8 +9,8 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
-#include <set>
 #include <string>
 
 namespace tarvex {
@@ -20,26 +21,38 @@ struct RigctldReply;
 
 // Polls rigctld through an open link in rounds: the items due by the schedule are written at once, so a
 // round costs one network round trip, and the state seen is applied when the round's last answer is in.
-// One round is under way at a time. A read that rigctld says the radio cannot do (RPRT -11, not available,
-// or -4, not implemented: Icom radios cannot tell which VFO is in use) is not a fault: it is not asked
-// again on this connection, and its value stays what the panel knows; the VFO in use is then the one
-// selected last, as rigctld itself assumes. Nor is a read made that would make rigctld select a VFO at the
-// radio (RigctldCaps): the VFO not in use then keeps what the panel knows of it, the frequency last read
-// there or set by the panel.
+// One round is under way at a time.
+//
+// Each read stands alone. rigctld carries out one command at a time for all its clients, so a read the radio
+// leaves unanswered holds everything behind it until rigctld gives up on the radio: the current VFO's
+// frequency goes first, and the reads that failed before go last. A round whose next answer is more than
+// ReadAnswerMs in coming is applied with what it has, and the next round waits for the late answers; once a
+// read has failed, rigctld gets RadioSilentMs for each read, as it may be waiting for the radio. A read
+// that rigctld refuses or leaves unanswered (ReadGaps) shows its value as not known yet: a frequency
+// as 0, the mode as none, split as off, and the VFO in use as the one selected last, as rigctld itself
+// assumes; it is asked again only rarely. The link is the poll's business only when the current VFO's
+// frequency goes unanswered: that is the radio gone silent. Nor is a read made that would make rigctld
+// select a VFO at the radio (RigctldCaps): the VFO not in use then keeps what the panel knows of it, the
+// frequency last read there or set by the panel.
 class RigctldPoller : public QObject {
 public:
     // What a round changed: ParamsChange bits (the frequency and mode bits, new pair and split codes).
     using RoundHandler = std::function<void(std::int32_t changed, bool wroteMeanwhile)>;
     // The link cannot be trusted any more: drop it.
     using FailureHandler = std::function<void(const std::string& reason)>;
-    // rigctld refused a read (reason set) or answered it again (reason empty).
-    using RefusalHandler = std::function<void(const std::string& request, const std::string& reason)>;
+    // The reads that fail changed (ReadGaps::Describe).
+    using GapsHandler = std::function<void()>;
+
+    // Longest wait for a read's next answer before the round is applied without it.
+    static constexpr int ReadAnswerMs = 1000;
 
     RigctldPoller(RigctldLink& link, RigctldCaps& caps, int pollMs, RoundHandler onRound,
-                  FailureHandler onFailure, RefusalHandler onRefusal);
+                  FailureHandler onFailure, GapsHandler onGaps);
 
     // Starts polling the opened link with a round that reads everything.
     void Start();
+    // Another daemon or radio, perhaps: the reads that failed are asked again.
+    void ForgetGaps() { gaps_.Forget(); }
     // Stops polling; a round under way is forgotten.
     void Stop();
     // A new poll interval, for the next Start.
@@ -54,19 +67,26 @@ public:
     void WriteSent(bool readAll);
 
     const RigState& State() const { return state_; }
+    // What the radio does not tell, or nothing.
+    std::optional<std::string> Gaps() const { return gaps_.Describe(); }
     bool Polled() const { return polled_; }
     // The shortest pause between two reads of the same item: rigctld's cache must be shorter.
     int FastestMs() const { return schedule_.FastestMs(); }
 
 private:
     struct Round;
+    struct Read;
     using Take = std::function<bool(RigState& seen, const RigctldReply& reply)>;
+    // What a read's value is while the radio does not give it.
+    using NotKnown = std::function<void(RigState& seen)>;
 
     void StartRound();
-    void Read(const std::shared_ptr<Round>& round, PollItem item, const std::string& line, Take take);
-    void ReadFrequency(const std::shared_ptr<Round>& round, PollItem item, RigVfo vfo, RigVfo current);
-    void ReadOtherFrequency(const std::shared_ptr<Round>& round, PollItem item, RigVfo current);
-    void Finish(const Round& round);
+    void Ask(Round& round, PollItem item, const std::string& line, Take take, NotKnown notKnown);
+    void AskFrequency(Round& round, PollItem item, RigVfo vfo, RigVfo current);
+    void AskOtherFrequency(Round& round, PollItem item, RigVfo current);
+    void Send(const std::shared_ptr<Round>& round, std::size_t index);
+    void Answered(const std::shared_ptr<Round>& round, std::size_t index, const RigctldReply& reply);
+    void Apply(Round& round);
     static std::size_t Index(RigVfo vfo) { return vfo == RigVfo::A ? 0 : 1; }
     void ArmTimer();
 
@@ -75,17 +95,17 @@ private:
     RigctldPollSchedule schedule_;
     RoundHandler onRound_;
     FailureHandler onFailure_;
-    RefusalHandler onRefusal_;
+    GapsHandler onGaps_;
     QTimer timer_;
+    QTimer answerDeadline_;
+    std::shared_ptr<Round> round_; // the round under way
     RigState state_;
     RigVfo selected_ = RigVfo::A;
     std::array<std::optional<std::int32_t>, 2> written_; // by Index
-    // The reads (rigctld's command names) that the radio cannot do.
-    std::set<std::string, std::less<>> cannotTell_;
+    ReadGaps gaps_;                                      // by rigctld's command names
     bool polled_ = false;
     bool running_ = false;
     unsigned roundSerial_ = 0;
-    bool inFlight_ = false;
     unsigned writes_ = 0;
 };
 

@@ -84,6 +84,7 @@ public:
         // Replies to the old rounds may still come in while the cache goes back: the poller stays.
         poller_->Stop();
         poller_->SetPollMs(settings_.PollMs);
+        poller_->ForgetGaps();
         retry_.stop();
         awaitingDaemon_ = starting.has_value();
         endSwitch_ = [this, starting] {
@@ -101,6 +102,8 @@ public:
     }
 
     std::function<std::string()> DescribeDaemon;
+
+    std::optional<std::string> RadioGaps() const override { return poller_->Gaps(); }
 
     std::optional<std::string> LinkProblem() const override {
         if (!linkState_.Problem())
@@ -218,8 +221,7 @@ private:
         return std::make_unique<RigctldPoller>(
             link_, caps_, settings_.PollMs,
             [this](std::int32_t changed, bool wroteMeanwhile) { OnRound(changed, wroteMeanwhile); },
-            [this](const std::string& reason) { FailLink(reason); },
-            [this](const std::string& request, const std::string& reason) { OnRefusal(request, reason); });
+            [this](const std::string& reason) { FailLink(reason); }, [this] { OnGapsChanged(); });
     }
 
     static std::string BytesOf(const RigVariant& value, const char* what) {
@@ -334,14 +336,9 @@ private:
             Raise(DISPID_StatusChange, {1});
     }
 
-    void OnRefusal(const std::string& request, const std::string& reason) {
-        const bool before = linkState_.Problem().has_value();
-        if (reason.empty())
-            linkState_.Answered(request);
-        else
-            linkState_.Refused(request, reason);
-        // The panel shows the problem as it shows a link that is down.
-        if (linkState_.Up() && before != linkState_.Problem().has_value())
+    void OnGapsChanged() {
+        // Shown beside the readout, which stays live.
+        if (linkState_.Up())
             Raise(DISPID_StatusChange, {1});
     }
 

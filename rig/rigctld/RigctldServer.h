@@ -16,8 +16,9 @@ namespace tarvex {
 // dial moves; the VFO and split, the mode and the other VFO less often (RigctldPollSchedule); every write,
 // and every round that sees the VFO or split change, brings a round that reads everything. A rigctld cache
 // longer than half the fastest poll is lowered to that, so that each round reaches the radio, and put back
-// when the server leaves the daemon. A read that rigctld refuses is asked again after growing pauses and
-// shown as the link's problem; the connection stays. A write is queued
+// when the server leaves the daemon. A read that rigctld refuses or leaves unanswered is that value's
+// failure (RigctldPoller): the rest of the readout stays live, the read is asked again only rarely, and what
+// the radio does not tell is said beside the readout (RadioGaps). A write is queued
 // and changes no read until a later poll has seen its effect (then ParamsChange follows): after
 // SetVfo(PM_VFOB), FreqB() still returns the last polled FreqB. A frequency that the poll cannot read without
 // making rigctld switch the radio's VFO takes the value written there once rigctld has done the write. Writes

@@ -115,6 +115,8 @@ void SimulatedRadio::Launch(const Options& options) {
         arguments.insert(arguments.end(), {"--radio", options.radio});
     if (options.vfoArguments)
         arguments.emplace_back("--vfo");
+    if (options.rigctldDefaults)
+        arguments.emplace_back("--defaults");
     if (!options.rigctldOptions.empty()) {
         arguments.emplace_back("--");
         arguments.insert(arguments.end(), options.rigctldOptions.begin(), options.rigctldOptions.end());
@@ -204,9 +206,14 @@ void SimulatedRadio::SetReplyDelay(int milliseconds) {
     ControlOk("slow " + std::to_string(milliseconds));
 }
 
-void SimulatedRadio::Refuse(const std::string& read) {
-    ControlOk("refuse " + read);
+void SimulatedRadio::Refuse(const std::string& command) {
+    ControlOk("refuse " + command);
 }
+
+void SimulatedRadio::Ignore(const std::string& command) {
+    ControlOk("ignore " + command);
+}
+
 std::string SimulatedRadio::State() {
     return Control("state");
 }

@@ -19,6 +19,9 @@ public:
         bool vfoArguments = false; // rigctld --vfo
         // More rigctld options, after the launcher's own (a later -C wins): "-C", "timeout=2000".
         std::vector<std::string> rigctldOptions;
+        // rigctld with the model's own timeout, retries and cache, as operators run it; otherwise it waits
+        // 0.5 s for the radio without retries and caches nothing.
+        bool rigctldDefaults = false;
     };
 
     // Starts both; raises std::runtime_error when they do not come up.
@@ -42,7 +45,10 @@ public:
     void SetPower(int watts);
     void SetSilent(bool silent);          // stop answering CAT commands
     void SetReplyDelay(int milliseconds); // answer slowly
-    void Refuse(const std::string& read); // answer this CAT read ("FT") with "?;"; "none": stop
+    // Gaps: answer a CAT command ("FT", as in the trace without its terminator) as the radio answers one it
+    // cannot carry out, or not at all. Each adds to its list; "none" clears it.
+    void Refuse(const std::string& command);
+    void Ignore(const std::string& command);
     // "freqA=14074000 freqB=14074000 vfo=A txvfo=A split=off modeA=2 modeB=2 power=050"
     std::string State();
     // One value of State(): StateValue("freqB") -> "14074000".

@@ -1,11 +1,14 @@
 // catsim: a simulated radio on a pseudo-terminal, for rigctld with the radio's Hamlib model.
 //
-//   catsim [--radio ft991|ic7300|ts590sg|ftdx101d] --link PATH --control SOCKET --trace FILE
+//   catsim [--radio ft991|ic7300|ts590sg|ftdx101d] [--refuse COMMAND]... [--ignore COMMAND]...
+//          --link PATH --control SOCKET --trace FILE
 //
 // The radio is an FT-991 unless --radio names another. PATH becomes a symbolic link to the terminal rigctld
 // opens. SOCKET is a Unix stream socket taking one text command per line (see Radio::HandleControl, plus
-// "silent on|off", "slow MS" and "refuse COMMAND|none": answer the read COMMAND, "FT" for example, as the
-// radio answers a command it cannot carry out now); each gets one reply line. FILE receives one timestamped
+// "silent on|off", "slow MS", "refuse COMMAND|none" and "ignore COMMAND|none"); each gets one reply line.
+// A refused COMMAND is answered as the radio answers a command it cannot carry out now, an ignored one not at
+// all: the gaps of real radios, whose firmware lacks a command or leaves it unanswered. COMMAND is written as
+// in the trace without its terminator ("MD0", "FB"); "none" clears the list. FILE receives one timestamped
 // line per CAT command received (see CatTrace.h). Ends cleanly on SIGTERM or SIGINT.
 
 #include "tools/catsim/CatTrace.h"
@@ -28,6 +31,7 @@
 #include <iostream>
 #include <memory>
 #include <poll.h>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <sys/socket.h>
@@ -57,6 +61,8 @@ struct Options {
     std::string link;
     std::string control;
     std::string trace;
+    std::set<std::string> refused;
+    std::set<std::string> ignored;
 };
 
 Options ParseOptions(int argc, char** argv) {
@@ -71,11 +77,15 @@ Options ParseOptions(int argc, char** argv) {
             options.control = argv[i + 1];
         else if (name == "--trace")
             options.trace = argv[i + 1];
+        else if (name == "--refuse")
+            options.refused.insert(argv[i + 1]);
+        else if (name == "--ignore")
+            options.ignored.insert(argv[i + 1]);
     }
     if (options.link.empty() || options.control.empty() || options.trace.empty() ||
         !tarvex::catsim::FindRadioModel(options.radio)) {
-        std::cerr << "usage: catsim [--radio ft991|ic7300|ts590sg|ftdx101d] --link PATH --control SOCKET "
-                     "--trace FILE\n";
+        std::cerr << "usage: catsim [--radio ft991|ic7300|ts590sg|ftdx101d] [--refuse COMMAND]... "
+                     "[--ignore COMMAND]... --link PATH --control SOCKET --trace FILE\n";
         std::exit(2);
     }
     return options;
@@ -147,7 +157,8 @@ void WriteAll(int fd, const std::string& bytes) {
 class Simulator {
 public:
     explicit Simulator(const Options& options)
-        : radio_(MakeRadio(options.radio)), trace_(options.trace, std::ios::app) {
+        : radio_(MakeRadio(options.radio)), trace_(options.trace, std::ios::app), refused_(options.refused),
+          ignored_(options.ignored) {
         if (!trace_)
             Fail("cannot open trace file " + options.trace);
         terminal_ = OpenTerminal();
@@ -214,10 +225,10 @@ private:
             }
             const bool binary = radio_->BinaryCat();
             tarvex::catsim::WriteCatTrace(trace_, command_ + radio_->Terminator(), binary);
-            if (!silent_) {
-                std::string reply = tarvex::catsim::PrintableCat(command_, binary) == refused_
-                                        ? radio_->Refusal(command_)
-                                        : radio_->HandleCat(command_);
+            const std::string printable = tarvex::catsim::PrintableCat(command_, binary);
+            if (!silent_ && !ignored_.contains(printable)) {
+                std::string reply =
+                    refused_.contains(printable) ? radio_->Refusal(command_) : radio_->HandleCat(command_);
                 if (!reply.empty()) {
                     // Replies leave in order even when the delay changes between them.
                     Clock::time_point due = Clock::now() + replyDelay_;
@@ -258,12 +269,10 @@ private:
             silent_ = line == "silent on";
             return "ok";
         }
-        if (line.rfind("refuse ", 0) == 0) {
-            refused_ = line.substr(7);
-            if (refused_ == "none")
-                refused_.clear();
-            return "ok";
-        }
+        if (line.rfind("refuse ", 0) == 0)
+            return ListCommand(refused_, line.substr(7));
+        if (line.rfind("ignore ", 0) == 0)
+            return ListCommand(ignored_, line.substr(7));
         if (line.rfind("slow ", 0) == 0) {
             char* end = nullptr;
             const long milliseconds = std::strtol(line.c_str() + 5, &end, 10);
@@ -275,6 +284,16 @@ private:
         return radio_->HandleControl(line);
     }
 
+    static std::string ListCommand(std::set<std::string>& commands, const std::string& command) {
+        if (command == "none")
+            commands.clear();
+        else if (command.empty())
+            return "error: usage: refuse|ignore COMMAND|none";
+        else
+            commands.insert(command);
+        return "ok";
+    }
+
     std::unique_ptr<Radio> radio_;
     std::ofstream trace_;
     Terminal terminal_;
@@ -283,7 +302,9 @@ private:
     std::string command_;
     std::deque<Reply> replies_;
     bool silent_ = false;
-    std::string refused_; // a command refused, as it appears in the trace without its terminator
+    // Commands as they appear in the trace without their terminator.
+    std::set<std::string> refused_;
+    std::set<std::string> ignored_;
     std::chrono::milliseconds replyDelay_{0};
 };
 

@@ -1,8 +1,12 @@
 // tarvex-simradio: the simulated radio (catsim) behind a real rigctld, tied to this process's lifetime.
 //
-//   tarvex-simradio --port PORT --dir DIR [--radio NAME] [--commands] [--vfo] [-- more rigctld options]
+//   tarvex-simradio --port PORT --dir DIR [--radio NAME] [--commands] [--vfo] [--defaults]
+//                   [-- more rigctld options]
 //
-// NAME is one of catsim's radios (an FT-991 by default); rigctld runs with its Hamlib model.
+// NAME is one of catsim's radios (an FT-991 by default); rigctld runs with its Hamlib model. rigctld waits
+// 0.5 s for the radio without retries and caches nothing, so that tests see a silent radio at once and every
+// change at the next poll; with --defaults it runs with the model's own timeout, retries and cache, as
+// operators run it.
 // DIR receives radio.pty (the terminal link), control.sock (catsim's control socket) and trace.log (catsim's
 // trace). Once rigctld listens a line "ready port=PORT dir=DIR" goes to stdout. SIGTERM, SIGINT,
 // SIGHUP or the death of the parent process stop both children; they are also told to die with this
@@ -55,12 +59,13 @@ struct Options {
     std::string radio{tarvex::catsim::DefaultRadio};
     bool commands = false;
     bool vfoArguments = false;
+    bool rigctldDefaults = false;
     std::vector<std::string> rigctldExtra;
 };
 
 [[noreturn]] void Usage() {
     std::cerr << "usage: tarvex-simradio --port PORT --dir DIR [--radio NAME] [--commands] [--vfo] "
-                 "[-- rigctld options]\n";
+                 "[--defaults] [-- rigctld options]\n";
     std::exit(2);
 }
 
@@ -76,6 +81,8 @@ Options ParseOptions(int argc, char** argv) {
             options.commands = true;
         else if (name == "--vfo")
             options.vfoArguments = true;
+        else if (name == "--defaults")
+            options.rigctldDefaults = true;
         else if (name == "--port" && i + 1 < argc)
             options.port = std::atoi(argv[++i]);
         else if (name == "--dir" && i + 1 < argc)
@@ -224,12 +231,15 @@ public:
             return false;
         }
         const int model = tarvex::catsim::FindRadioModel(options_.radio)->hamlibModel;
-        std::vector<std::string> arguments{"rigctld", "-m", std::to_string(model), "-r", Pty(), "-t",
-                                           std::to_string(options_.port), "-T", "127.0.0.1",
-                                           // A radio that stops answering is noticed in half a second.
-                                           "-C", "timeout=500,retry=0",
-                                           // Every read reaches the radio, so changes show at the next poll.
-                                           "-C", "cache_timeout=0"};
+        std::vector<std::string> arguments{"rigctld",  "-m", std::to_string(model),         "-r",
+                                           Pty(),      "-t", std::to_string(options_.port), "-T",
+                                           "127.0.0.1"};
+        if (!options_.rigctldDefaults)
+            arguments.insert(arguments.end(),
+                             {// A radio that stops answering is noticed in half a second.
+                              "-C", "timeout=500,retry=0",
+                              // Every read reaches the radio, so changes show at the next poll.
+                              "-C", "cache_timeout=0"});
         if (options_.vfoArguments)
             arguments.emplace_back("--vfo");
         arguments.insert(arguments.end(), options_.rigctldExtra.begin(), options_.rigctldExtra.end());

@@ -4,6 +4,7 @@
 // and the link must come back once the answers are good again.
 
 #include "rig/OmniRig_TLB.h"
+#include "rig/ParamCodes.h"
 #include "rig/RigError.h"
 #include "rig/flrig/FlrigServer.h"
 #include "tests/support/Wait.h"
@@ -74,6 +75,11 @@ public:
     }
 
     int Port() const { return port_; }
+    // How often a method was called so far, on its own or within a multicall.
+    int Calls(const std::string& method) {
+        const std::lock_guard lock(mutex_);
+        return calls_[method];
+    }
     // Every poll round's whole answer (an HTTP answer), or the value of one method in every round that reads
     // it (a <value>'s content, or a fault struct); empty: flrig's answers.
     void SetBadAnswer(std::string answer, std::string method = {}) {
@@ -116,6 +122,8 @@ private:
         }
         std::string answer;
         const std::lock_guard lock(mutex_);
+        for (const QString& method : methods)
+            ++calls_[method.toStdString()];
         const bool round = methods.value(0) == "system.multicall" && !methods.contains("rig.get_modes");
         const bool bad =
             round && !badAnswer_.empty() && (badMethod_.isEmpty() || methods.contains(badMethod_));
@@ -144,6 +152,7 @@ private:
     std::mutex mutex_;
     std::string badAnswer_;
     QString badMethod_;
+    std::map<std::string, int> calls_;
 };
 
 struct BadCase {
@@ -214,10 +223,6 @@ INSTANTIATE_TEST_SUITE_P(
                        "</name><value><i4>-1</i4></value></member><member><name>faultString</name><value>"
                        "system.multicall: no rig</value></member></struct></value></fault></methodResponse>"),
             "", "system.multicall failed: system.multicall: no rig (fault -1)"},
-        BadCase{"FaultOfOneCall",
-                "<struct><member><name>faultCode</name><value><i4>-1</i4></value></member><member><name>"
-                "faultString</name><value>rig.get_vfo: unknown method name</value></member></struct>",
-                "rig.get_vfo", "rig.get_vfo failed: rig.get_vfo: unknown method name"},
         BadCase{"HttpError", "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\n\r\n", "",
                 "HTTP 500 Internal Server Error"},
         BadCase{"MalformedXml", HttpAnswer("<?xml version=\"1.0\"?><methodResponse><params>"), "",
@@ -237,6 +242,57 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"OtherFrequencyNotANumber", "<boolean>1</boolean>", "rig.get_vfoB",
                 "rig.get_vfoB answered the boolean"}),
     [](const auto& instance) { return std::string(instance.param.name); });
+
+// A method flrig answers with a fault (one its radio lacks): that value is not known, the rest of the
+// state stays live, the link stays up, and the method is asked again only rarely.
+struct GapCase {
+    const char* method;
+    // The faulted value as not known, from Vfo(), Split() and Mode().
+    std::int32_t (*notKnown)(IRigX& rig);
+    std::int32_t expected;
+};
+
+class FlrigGapTest : public FlrigBadAnswerTest {};
+
+TEST_F(FlrigGapTest, AMethodFlrigFaultsLeavesTheRestLiveOnALinkThatStaysUp) {
+    const GapCase cases[] = {
+        {"rig.get_mode", [](IRigX& rig) { return rig.Mode(); }, 0},
+        {"rig.get_split", [](IRigX& rig) { return rig.Split(); }, PM_SPLITOFF},
+    };
+    for (const GapCase& gap : cases) {
+        SCOPED_TRACE(gap.method);
+        ScriptedFlrig flrig;
+        RigLinkSettings settings;
+        settings.Server = "flrig";
+        settings.Port = flrig.Port();
+        settings.PollMs = 50;
+        auto provider = std::make_shared<FlrigServerProvider>(settings);
+        TOmniRigX rigLink(provider);
+        int downs = 0;
+        rigLink.OnStatusChange = [&](TOmniRigX&, std::int32_t) {
+            downs += provider->LinkProblem().has_value();
+        };
+        ASSERT_NO_THROW(rigLink.Connect()) << provider->StartProblem();
+        ASSERT_TRUE(WaitUntil([&] { return rigLink.Rig1()->FreqB() == 14075000; }));
+
+        // The other answers of the rounds carry new values: VFO B in use on 21076000.
+        flrig.SetBadAnswer("<struct><member><name>faultCode</name><value><i4>-1</i4></value></member><member>"
+                           "<name>faultString</name><value>" +
+                               std::string(gap.method) + ": unknown method name</value></member></struct>",
+                           gap.method);
+        const int callsBefore = flrig.Calls(gap.method);
+        EXPECT_TRUE(WaitUntil([&] { return rigLink.Rig1()->FreqB() == 21076000; }, 5s)) << "the rest stopped";
+        EXPECT_TRUE(WaitUntil([&] { return provider->RadioGaps().has_value(); }, 5s));
+        EXPECT_THAT(provider->RadioGaps().value_or(""), HasSubstr(std::string(gap.method) + " failed"));
+        EXPECT_EQ(gap.notKnown(*rigLink.Rig1()), gap.expected);
+        // Asked at every third round of 50 ms, the method would be called 20 times in these 3 s.
+        WaitUntil([] { return false; }, 3s);
+        EXPECT_LE(flrig.Calls(gap.method) - callsBefore, 2);
+        EXPECT_EQ(provider->LinkProblem(), std::nullopt);
+        EXPECT_EQ(downs, 0);
+        EXPECT_NO_THROW(rigLink.Rig1()->SetFreqA(7074000)) << "a write on a link that is up";
+    }
+}
 
 } // namespace
 } // namespace tarvex::test

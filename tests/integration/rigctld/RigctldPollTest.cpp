@@ -138,7 +138,8 @@ TEST_F(RigctldPollTest, RareItemsAreReadLessOftenAndAMovingDialFaster) {
         ASSERT_TRUE(WaitUntil([&] { return rigLink->Rig1()->Split() == PM_SPLITON; }, 5000ms));
         RunFor(300ms);
     });
-    const std::vector<std::string> full{"+v", "+s", "+f", "+m", "+\\get_vfo_info VFOB"};
+    // The current VFO's frequency first: a read the radio leaves unanswered holds up what comes after it.
+    const std::vector<std::string> full{"+f", "+v", "+s", "+m", "+\\get_vfo_info VFOB"};
     EXPECT_NE(std::search(splitOn.begin(), splitOn.end(), full.begin(), full.end()), splitOn.end())
         << "no full round after split changed";
 }

@@ -149,19 +149,20 @@ TEST(XmlRpcCall, RefusesTextThatXmlCannotCarry) {
     EXPECT_THROW(XmlRpcCall("rig.cat_string", {std::string("EX\xff;")}), XmlRpcError);
 }
 
-TEST(MulticallResults, UnwrapsEachAnswerAndNamesAFailedCall) {
+TEST(MulticallResults, UnwrapsEachAnswerAndKeepsAFailedCallsFaultToNameIt) {
     const XmlRpcValue answer = XmlRpcValue::Array{XmlRpcValue::Array{"A"}, XmlRpcValue::Array{"14074000"}};
     EXPECT_EQ(MulticallResults(answer, {"rig.get_AB", "rig.get_vfo"}),
               (std::vector<XmlRpcValue>{"A", "14074000"}));
     EXPECT_THROW(MulticallResults(answer, {"rig.get_AB"}), XmlRpcError);
     EXPECT_THROW(MulticallResults("A", {"rig.get_AB"}), XmlRpcError);
-    try {
-        MulticallResults(XmlRpcValue::Array{XmlRpcValue::Struct{{"faultCode", "faultString"}, {1, "no rig"}}},
-                         {"rig.get_vfo"});
-        FAIL();
-    } catch (const XmlRpcError& error) {
-        EXPECT_STREQ(error.what(), "rig.get_vfo failed: no rig");
-    }
+    EXPECT_THROW(MulticallResults(XmlRpcValue::Array{XmlRpcValue::Array{}}, {"rig.get_AB"}), XmlRpcError);
+
+    const XmlRpcValue fault = XmlRpcValue::Struct{{"faultCode", "faultString"}, {1, "no rig"}};
+    const std::vector<XmlRpcValue> results =
+        MulticallResults(XmlRpcValue::Array{XmlRpcValue::Array{"A"}, fault}, {"rig.get_AB", "rig.get_split"});
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(MulticallFault("rig.get_AB", results[0]), std::nullopt);
+    EXPECT_EQ(MulticallFault("rig.get_split", results[1]), "rig.get_split failed: no rig");
 }
 
 } // namespace

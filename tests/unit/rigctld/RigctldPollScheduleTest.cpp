@@ -43,35 +43,5 @@ TEST(RigctldPollSchedule, ReadsRareItemsLessOftenAndFollowsAMovingDialFaster) {
     EXPECT_NEAR(reads[PollItem::OtherFrequency], reads[PollItem::VfoAndSplit], 1);
 }
 
-TEST(RigctldPollSchedule, ARefusedReadWaitsLongerEachTimeUpToEightSecondsAndTheOthersGoOn) {
-    RigctldPollSchedule schedule(250);
-    schedule.TakeDue(0);
-    std::vector<std::int64_t> pauses;
-    std::int64_t now = 0;
-    for (int refusal = 0; refusal < 6; ++refusal) {
-        schedule.Refused(PollItem::Mode, now);
-        std::int64_t next = now;
-        // The frequency goes on being read meanwhile.
-        int frequencyReads = 0;
-        for (bool modeRead = false; !modeRead;) {
-            next = schedule.NextDueMs();
-            for (const PollItem item : schedule.TakeDue(next)) {
-                modeRead = modeRead || item == PollItem::Mode;
-                frequencyReads += item == PollItem::Frequency;
-            }
-        }
-        pauses.push_back(next - now);
-        EXPECT_GE(frequencyReads, 1);
-        now = next;
-    }
-    EXPECT_EQ(pauses, (std::vector<std::int64_t>{500, 1000, 2000, 4000, 8000, 8000}));
-
-    // Answered again: back to its usual pace.
-    schedule.Answered(PollItem::Mode);
-    schedule.ReadAllNow(now + 1);
-    const auto reads = ReadsOver(schedule, now + 1, 10000);
-    EXPECT_GE(reads.at(PollItem::Mode), 4);
-}
-
 } // namespace
 } // namespace tarvex
