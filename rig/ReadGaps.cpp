@@ -27,18 +27,20 @@ void ReadGaps::Answered(const std::string& read) {
     }
 }
 
-void ReadGaps::Unavailable(const std::string& read, std::int64_t nowMs) {
+ReadGaps::Gap& ReadGaps::Fail(const std::string& read, std::string reason, bool unavailable) {
     Gap& gap = gaps_[read];
+    gap.reason = std::move(reason);
     gap.failing = true;
-    gap.unavailable = true;
-    gap.restingUntilMs = nowMs + RestMs;
+    gap.unavailable = unavailable;
+    return gap;
+}
+
+void ReadGaps::Unavailable(const std::string& read, std::int64_t nowMs) {
+    Fail(read, {}, true).restingUntilMs = nowMs + RestMs;
 }
 
 void ReadGaps::Refused(const std::string& read, std::string reason, std::int64_t nowMs) {
-    Gap& gap = gaps_[read];
-    gap.unavailable = false;
-    gap.reason = std::move(reason);
-    gap.failing = true;
+    Gap& gap = Fail(read, std::move(reason), false);
     std::erase_if(gap.refusedAtMs, [nowMs](std::int64_t at) { return at <= nowMs - RestMs; });
     gap.refusedAtMs.push_back(nowMs);
     // A single refusal may be the radio's passing state (a menu open, a transmission).
@@ -47,11 +49,7 @@ void ReadGaps::Refused(const std::string& read, std::string reason, std::int64_t
 }
 
 void ReadGaps::Unanswered(const std::string& read, std::string reason, std::int64_t nowMs) {
-    Gap& gap = gaps_[read];
-    gap.unavailable = false;
-    gap.reason = std::move(reason);
-    gap.failing = true;
-    gap.restingUntilMs = nowMs + RestMs;
+    Fail(read, std::move(reason), false).restingUntilMs = nowMs + RestMs;
 }
 
 std::optional<std::string> ReadGaps::Describe() const {

@@ -49,6 +49,8 @@ private:
         std::optional<std::int64_t> restingUntilMs;
     };
 
+    Gap& Fail(const std::string& read, std::string reason, bool unavailable);
+
     std::map<std::string, Gap, std::less<>> gaps_;
 };
 

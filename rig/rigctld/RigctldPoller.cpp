@@ -109,7 +109,7 @@ RigctldPoller::RigctldPoller(RigctldLink& link, RigctldCaps& caps, int pollMs, R
     connect(&answerDeadline_, &QTimer::timeout, this, [this] {
         // Applying may stop the poll, which lets go of the round.
         if (const std::shared_ptr<Round> round = round_; round && !round->applied)
-            Apply(*round);
+            Apply(*round, false);
     });
 }
 
@@ -123,12 +123,14 @@ void RigctldPoller::Start() {
 
 void RigctldPoller::Stop() {
     running_ = false;
+    lastUnanswered_.reset();
     // The read that held the round when the link went: rigctld was waiting for the radio's answer to it, and
     // so would a new connection's first reads if it were asked again at once.
-    if (round_ && round_->applied) {
+    if (round_) {
         const auto held = std::find_if(round_->reads.begin(), round_->reads.end(),
                                        [](const Read& read) { return read.sent && !read.replied; });
-        if (held != round_->reads.end() && held->item != PollItem::Frequency)
+        mustAnswerWhole_ = held != round_->reads.end();
+        if (mustAnswerWhole_ && round_->applied && held->item != PollItem::Frequency)
             gaps_.Unanswered(held->name, "the radio does not answer \"" + held->line + "\"", NowMs());
     }
     round_.reset();
@@ -207,7 +209,7 @@ void RigctldPoller::StartRound() {
             Send(round, i);
     // Every read due rests.
     if (round->pending == 0) {
-        Apply(*round);
+        Apply(*round, true);
         round_.reset();
         ArmTimer();
         return;
@@ -269,10 +271,16 @@ void RigctldPoller::Answered(const std::shared_ptr<Round>& round, std::size_t in
     const bool hadGaps = gaps_.Any();
     const std::string described = gaps_.Describe().value_or("");
     const std::int64_t now = NowMs();
-    if (reply.TimedOut() && read.item == PollItem::Frequency) {
-        onFailure_("the radio did not answer \"" + read.line + "\" (RPRT -5)");
+    // The radio is gone when the current VFO's frequency goes unanswered, or two reads in a row do (Hamlib
+    // 4.7 may answer the frequency from its cache).
+    const std::optional<std::string> lastUnanswered = std::exchange(lastUnanswered_, std::nullopt);
+    if (reply.TimedOut() && (read.item == PollItem::Frequency || lastUnanswered)) {
+        onFailure_("the radio did not answer \"" + (lastUnanswered ? *lastUnanswered + "\" nor \"" : "") +
+                   read.line + "\" (RPRT -5)");
         return;
     }
+    if (reply.TimedOut())
+        lastUnanswered_ = read.line;
     if (RigState probe; reply.Ok() && read.take(probe, reply)) {
         read.answer = reply;
         gaps_.Answered(read.name);
@@ -293,10 +301,14 @@ void RigctldPoller::Answered(const std::shared_ptr<Round>& round, std::size_t in
     if (!hadGaps && gaps_.Any())
         link_.Lengthen(RigctldLink::RadioSilentMs);
     const bool last = --round->pending == 0;
-    if (!round->applied && last)
-        Apply(*round);
-    else if (!round->applied)
+    if (!round->applied && last) {
+        Apply(*round, true);
+    } else if (!round->applied) {
         answerDeadline_.start();
+    } else if (last && std::exchange(mustAnswerWhole_, false)) {
+        // Shown before it was whole: now the radio has answered.
+        onRound_(0, true, true);
+    }
     if (last) {
         round_.reset();
         ArmTimer();
@@ -305,7 +317,7 @@ void RigctldPoller::Answered(const std::shared_ptr<Round>& round, std::size_t in
         onGaps_();
 }
 
-void RigctldPoller::Apply(Round& round) {
+void RigctldPoller::Apply(Round& round, bool whole) {
     round.applied = true;
     answerDeadline_.stop();
     RigState seen = round.seen;
@@ -351,7 +363,9 @@ void RigctldPoller::Apply(Round& round) {
     // A new VFO or split changes what every read means: read everything again at once.
     if (round.currentChanged || newPairOrSplit)
         schedule_.ReadAllNow(now);
-    onRound_(changed, wroteMeanwhile);
+    if (whole)
+        mustAnswerWhole_ = false;
+    onRound_(changed, wroteMeanwhile, !mustAnswerWhole_);
 }
 
 } // namespace tarvex

@@ -31,13 +31,15 @@ struct RigctldReply;
 // that rigctld refuses or leaves unanswered (ReadGaps) shows its value as not known yet: a frequency
 // as 0, the mode as none, split as off, and the VFO in use as the one selected last, as rigctld itself
 // assumes; it is asked again only rarely. The link is the poll's business only when the current VFO's
-// frequency goes unanswered: that is the radio gone silent. Nor is a read made that would make rigctld
-// select a VFO at the radio (RigctldCaps): the VFO not in use then keeps what the panel knows of it, the
-// frequency last read there or set by the panel.
+// frequency or two reads in a row go unanswered: that is the radio gone silent. Nor is a read made that would
+// make rigctld select a VFO at the radio (RigctldCaps): the VFO not in use then keeps what the panel knows of
+// it, the frequency last read there or set by the panel.
 class RigctldPoller : public QObject {
 public:
     // What a round changed: ParamsChange bits (the frequency and mode bits, new pair and split codes).
-    using RoundHandler = std::function<void(std::int32_t changed, bool wroteMeanwhile)>;
+    // radioAnswers: the link may be shown up. After a link lost in the middle of a round, the radio has to
+    // answer a round whole first: rigctld 4.7 answers the frequency of a silent radio from its cache.
+    using RoundHandler = std::function<void(std::int32_t changed, bool wroteMeanwhile, bool radioAnswers)>;
     // The link cannot be trusted any more: drop it.
     using FailureHandler = std::function<void(const std::string& reason)>;
     // The reads that fail changed (ReadGaps::Describe).
@@ -86,7 +88,7 @@ private:
     void AskOtherFrequency(Round& round, PollItem item, RigVfo current);
     void Send(const std::shared_ptr<Round>& round, std::size_t index);
     void Answered(const std::shared_ptr<Round>& round, std::size_t index, const RigctldReply& reply);
-    void Apply(Round& round);
+    void Apply(Round& round, bool whole);
     static std::size_t Index(RigVfo vfo) { return vfo == RigVfo::A ? 0 : 1; }
     void ArmTimer();
 
@@ -103,6 +105,8 @@ private:
     RigVfo selected_ = RigVfo::A;
     std::array<std::optional<std::int32_t>, 2> written_; // by Index
     ReadGaps gaps_;                                      // by rigctld's command names
+    std::optional<std::string> lastUnanswered_;          // the last reply's read, when rigctld gave up on it
+    bool mustAnswerWhole_ = false;                       // the link was lost in the middle of a round
     bool polled_ = false;
     bool running_ = false;
     unsigned roundSerial_ = 0;

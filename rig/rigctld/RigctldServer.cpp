@@ -220,7 +220,9 @@ private:
     std::unique_ptr<RigctldPoller> MakePoller() {
         return std::make_unique<RigctldPoller>(
             link_, caps_, settings_.PollMs,
-            [this](std::int32_t changed, bool wroteMeanwhile) { OnRound(changed, wroteMeanwhile); },
+            [this](std::int32_t changed, bool wroteMeanwhile, bool radioAnswers) {
+                OnRound(changed, wroteMeanwhile, radioAnswers);
+            },
             [this](const std::string& reason) { FailLink(reason); }, [this] { OnGapsChanged(); });
     }
 
@@ -325,10 +327,10 @@ private:
         poller_->Start();
     }
 
-    void OnRound(std::int32_t changed, bool wroteMeanwhile) {
+    void OnRound(std::int32_t changed, bool wroteMeanwhile, bool radioAnswers) {
         if (!wroteMeanwhile)
             writeVfo_.reset();
-        const bool cameUp = linkState_.CameUp();
+        const bool cameUp = radioAnswers && linkState_.CameUp();
         const auto keepAlive = weak_from_this().lock(); // a handler of the first may drop the last reference
         if (changed != 0)
             Raise(DISPID_ParamsChange, {1, changed});

@@ -175,15 +175,20 @@ protected:
         if (!QCoreApplication::instance())
             new QCoreApplication(argc, argv); // lives as long as the process
     }
+
+    // The flrig server for the scripted flrig, polling every 50 ms.
+    static std::shared_ptr<FlrigServerProvider> ServerFor(const ScriptedFlrig& flrig) {
+        RigLinkSettings settings;
+        settings.Server = "flrig";
+        settings.Port = flrig.Port();
+        settings.PollMs = 50;
+        return std::make_shared<FlrigServerProvider>(settings);
+    }
 };
 
 TEST_P(FlrigBadAnswerTest, IsALinkProblemWithItsReasonAndNeverAWrongFrequency) {
     ScriptedFlrig flrig;
-    RigLinkSettings settings;
-    settings.Server = "flrig";
-    settings.Port = flrig.Port();
-    settings.PollMs = 50;
-    auto provider = std::make_shared<FlrigServerProvider>(settings);
+    const auto provider = ServerFor(flrig);
     TOmniRigX rigLink(provider);
     int statusChanges = 0;
     rigLink.OnStatusChange = [&](TOmniRigX&, std::int32_t) { ++statusChanges; };
@@ -262,11 +267,7 @@ TEST_F(FlrigGapTest, AMethodFlrigFaultsLeavesTheRestLiveOnALinkThatStaysUp) {
     for (const GapCase& gap : cases) {
         SCOPED_TRACE(gap.method);
         ScriptedFlrig flrig;
-        RigLinkSettings settings;
-        settings.Server = "flrig";
-        settings.Port = flrig.Port();
-        settings.PollMs = 50;
-        auto provider = std::make_shared<FlrigServerProvider>(settings);
+        const auto provider = ServerFor(flrig);
         TOmniRigX rigLink(provider);
         int downs = 0;
         rigLink.OnStatusChange = [&](TOmniRigX&, std::int32_t) {
