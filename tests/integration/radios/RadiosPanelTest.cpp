@@ -95,8 +95,12 @@ protected:
             settings += std::string("SetHeader=") + row.powerHeader + "\nGetHeader=" + row.powerHeader +
                         "\nTerminator=;\nStrLen=" + std::to_string(row.powerAnswerLength) + "\n";
         ASSERT_NO_FATAL_FAILURE(Open(settings, 250));
-        ASSERT_TRUE(WaitUntil([&] { return Shows("Label2", radio->StateValue("freqA")); }))
-            << "no readout: " << Text("Label2").toStdString();
+        // Both VFOs: a round is shown before its slow reads are in (the TS-590SG's first mode read takes a
+        // second on 4.7.2), and the first read of VFO B is Hamlib's one selection of it.
+        ASSERT_TRUE(WaitUntil([&] {
+            return Shows("Label2", radio->StateValue("freqA")) && Shows("Label6", radio->StateValue("freqB"));
+        })) << "no readout: "
+            << Text("Label2").toStdString() << ", " << Text("Label6").toStdString();
     }
 
     bool Shows(const char* label, const std::string& hz) {

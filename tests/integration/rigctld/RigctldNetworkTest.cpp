@@ -54,6 +54,46 @@ TEST_F(RigctldNetworkTest, RepliesSplitAtEveryByteBesideAnotherClientNeverCross)
     EXPECT_GT(seenA.size(), 3u) << "the link did not follow the other client's sets";
 }
 
+// Replies trickle in a byte at a time while the radio refuses the mode read (MD0;) and leaves the VFO read
+// (VS;) unanswered: a missing or refused answer never moves a later answer onto another read. VFO B keeps
+// its frequency, VFO A only takes the values dialled, and the link stays up.
+TEST_F(RigctldNetworkTest, RepliesSplitAtEveryByteBesideReadsTheRadioDoesNotGiveNeverCross) {
+    SimulatedRadio::Options options;
+    options.radio = "ftdx101d";
+    SimulatedRadio radio(options);
+    radio.Dial('B', 21074000);
+    DelayRelay relay(radio.Port(), {.delayMs = 0, .byteGapMs = 1});
+    RigLinkSettings settings = radio.LinkSettings(100);
+    settings.Port = relay.Port();
+    const auto rigLink = ConnectedRigLink(settings);
+    ASSERT_TRUE(
+        WaitUntil([&] { return rigLink->Rig1()->FreqB() == 21074000 && rigLink->Rig1()->Mode() != 0; }));
+    const std::int32_t mode = rigLink->Rig1()->Mode();
+    radio.Refuse("MD0");
+    radio.Ignore("VS");
+
+    std::set<std::int32_t> dialled{rigLink->Rig1()->FreqA()};
+    std::set<std::int32_t> seenA;
+    QElapsedTimer running;
+    running.start();
+    for (std::int32_t hz = 14000000; running.elapsed() < 6000; hz += 1000) {
+        dialled.insert(hz);
+        radio.Dial('A', hz);
+        WaitUntil([] { return false; }, 100ms);
+        seenA.insert(rigLink->Rig1()->FreqA());
+        ASSERT_EQ(rigLink->Rig1()->FreqB(), 21074000);
+        ASSERT_TRUE(dialled.count(rigLink->Rig1()->FreqA())) << rigLink->Rig1()->FreqA();
+        ASSERT_EQ(provider_->LinkProblem(), std::nullopt);
+    }
+    EXPECT_GT(seenA.size(), 3u) << "the link did not follow the dial";
+    // 4.6 reads the mode without MD0; once it is refused; where the read fails, the mode is not known.
+    if (rigLink->Rig1()->Mode() != mode) {
+        EXPECT_EQ(rigLink->Rig1()->Mode(), 0);
+        EXPECT_NE(provider_->RadioGaps().value_or("").find("\"+m\""), std::string::npos)
+            << provider_->RadioGaps().value_or("");
+    }
+}
+
 // Holds all traffic from just after a poll round was answered, as by a pulled cable; the time since.
 QElapsedTimer HoldJustAfterARound(const LoggingProxy& rigctldSide, DelayRelay& relay) {
     const std::size_t asked = rigctldSide.ClientLines().size();
