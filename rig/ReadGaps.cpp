@@ -16,13 +16,20 @@ bool ReadGaps::Failing(const std::string& read) const {
 }
 
 bool ReadGaps::Any() const {
-    return std::any_of(gaps_.begin(), gaps_.end(),
-                       [](const auto& gap) { return gap.second.failing && !gap.second.unavailable; });
+    return std::any_of(gaps_.begin(), gaps_.end(), [](const auto& gap) {
+        return (gap.second.failing && !gap.second.unavailable) || gap.second.suspect;
+    });
+}
+
+bool ReadGaps::Doubtful(const std::string& read) const {
+    const auto gap = gaps_.find(read);
+    return gap != gaps_.end() && (gap->second.failing || gap->second.suspect);
 }
 
 void ReadGaps::Answered(const std::string& read) {
     if (const auto gap = gaps_.find(read); gap != gaps_.end()) {
         gap->second.failing = false;
+        gap->second.suspect = false;
         gap->second.restingUntilMs.reset();
     }
 }
@@ -32,7 +39,13 @@ ReadGaps::Gap& ReadGaps::Fail(const std::string& read, std::string reason, bool 
     gap.reason = std::move(reason);
     gap.failing = true;
     gap.unavailable = unavailable;
+    gap.unanswered = false;
+    gap.suspect = false;
     return gap;
+}
+
+void ReadGaps::ForgetUnanswered() {
+    std::erase_if(gaps_, [](const auto& gap) { return gap.second.unanswered; });
 }
 
 void ReadGaps::Unavailable(const std::string& read, std::int64_t nowMs) {
@@ -49,7 +62,9 @@ void ReadGaps::Refused(const std::string& read, std::string reason, std::int64_t
 }
 
 void ReadGaps::Unanswered(const std::string& read, std::string reason, std::int64_t nowMs) {
-    Fail(read, std::move(reason), false).restingUntilMs = nowMs + RestMs;
+    Gap& gap = Fail(read, std::move(reason), false);
+    gap.unanswered = true;
+    gap.restingUntilMs = nowMs + RestMs;
 }
 
 std::optional<std::string> ReadGaps::Describe() const {

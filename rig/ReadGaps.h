@@ -24,7 +24,8 @@ public:
     bool MayAsk(const std::string& read, std::int64_t nowMs) const;
     // Whether the read's last answer was a failure: its value is not known.
     bool Failing(const std::string& read) const;
-    // Whether the radio refused or left unanswered a read that it has, at its last answer.
+    // Whether the radio refused or left unanswered a read that it has, at its last answer, or one is
+    // suspected.
     bool Any() const;
 
     void Answered(const std::string& read);
@@ -39,12 +40,21 @@ public:
 
     // Another radio, perhaps: everything is asked again.
     void Forget() { gaps_.clear(); }
+    // The whole radio stopped answering: what it left unanswered meanwhile says nothing of single reads.
+    void ForgetUnanswered();
+    // The read was waiting for the radio when the link went: it may be one the radio leaves unanswered, or
+    // the radio may have gone. It is asked again as a read that failed, without resting.
+    void Suspect(const std::string& read) { gaps_[read].suspect = true; }
+    // Whether the read failed at its last answer or is suspected.
+    bool Doubtful(const std::string& read) const;
 
 private:
     struct Gap {
         std::string reason;
         bool failing = false;
         bool unavailable = false;
+        bool unanswered = false;
+        bool suspect = false;
         std::vector<std::int64_t> refusedAtMs; // within the last RestMs
         std::optional<std::int64_t> restingUntilMs;
     };

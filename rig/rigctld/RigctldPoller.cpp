@@ -124,15 +124,18 @@ void RigctldPoller::Start() {
 void RigctldPoller::Stop() {
     running_ = false;
     lastUnanswered_.reset();
-    // The read that held the round when the link went: rigctld was waiting for the radio's answer to it, and
-    // so would a new connection's first reads if it were asked again at once.
+    // The read that held the round when the link went: rigctld may still be waiting for the radio's answer
+    // to it when the new connection's first reads come in; it goes last. Not so when the whole radio went
+    // silent.
     if (round_) {
         const auto held = std::find_if(round_->reads.begin(), round_->reads.end(),
                                        [](const Read& read) { return read.sent && !read.replied; });
-        mustAnswerWhole_ = held != round_->reads.end();
-        if (mustAnswerWhole_ && round_->applied && held->item != PollItem::Frequency)
-            gaps_.Unanswered(held->name, "the radio does not answer \"" + held->line + "\"", NowMs());
+        const bool wasHeld = held != round_->reads.end();
+        mustAnswerWhole_ = wasHeld || radioSilent_;
+        if (wasHeld && round_->applied && held->item != PollItem::Frequency && !radioSilent_)
+            gaps_.Suspect(held->name);
     }
+    radioSilent_ = false;
     round_.reset();
     ++roundSerial_;
     timer_.stop();
@@ -199,7 +202,7 @@ void RigctldPoller::StartRound() {
     // failed before last, as the radio may leave it unanswered and hold up everything behind it.
     std::stable_sort(round->reads.begin(), round->reads.end(), [this](const Read& a, const Read& b) {
         const auto rank = [this](const Read& read) {
-            return read.item == PollItem::Frequency ? 0 : gaps_.Failing(read.name) ? 2 : 1;
+            return read.item == PollItem::Frequency ? 0 : gaps_.Doubtful(read.name) ? 2 : 1;
         };
         return rank(a) < rank(b);
     });
@@ -275,6 +278,8 @@ void RigctldPoller::Answered(const std::shared_ptr<Round>& round, std::size_t in
     // 4.7 may answer the frequency from its cache).
     const std::optional<std::string> lastUnanswered = std::exchange(lastUnanswered_, std::nullopt);
     if (reply.TimedOut() && (read.item == PollItem::Frequency || lastUnanswered)) {
+        radioSilent_ = true;
+        gaps_.ForgetUnanswered();
         onFailure_("the radio did not answer \"" + (lastUnanswered ? *lastUnanswered + "\" nor \"" : "") +
                    read.line + "\" (RPRT -5)");
         return;

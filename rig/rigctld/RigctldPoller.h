@@ -107,6 +107,7 @@ private:
     ReadGaps gaps_;                                      // by rigctld's command names
     std::optional<std::string> lastUnanswered_;          // the last reply's read, when rigctld gave up on it
     bool mustAnswerWhole_ = false;                       // the link was lost in the middle of a round
+    bool radioSilent_ = false; // the poll found the whole radio silent and dropped the link
     bool polled_ = false;
     bool running_ = false;
     unsigned roundSerial_ = 0;

@@ -124,13 +124,14 @@ TEST_P(RadioGapsTableTest, TheFrequencyStaysLiveOnOneConnectionAndTheGapIsAskedR
     EXPECT_TRUE(boxes.Boxes().empty()) << ::testing::PrintToString(boxes.Boxes());
 
     // rigctld sends each ask of the command up to 4 times (Hamlib's retries). The panel asks a refused read
-    // twice and an unanswered one once, and rigctld's opening of the radio after a timeout sends it up to 4
-    // times more. Asked at each round instead, a command would be sent more than 40 times in these 30 s.
+    // twice, and an unanswered one at most twice (again once, when the first cost the connection), and each
+    // of rigctld's openings of the radio after a timeout sends it up to 4 times more. Asked at each round
+    // instead, a command would be sent more than 40 times in these 30 s.
     const auto trace = radio->TraceCommands();
     const long sent = Count(trace, traceBefore, gap.command);
     std::cout << gap.command << " sent " << sent << " times in 30 s; dial followed in "
               << ::testing::PrintToString(watch.followMs) << " ms; shown down " << watch.downs << " times\n";
-    EXPECT_LE(sent, gap.readsSending * 2 * 4 + 4) << "the read was asked again and again";
+    EXPECT_LE(sent, gap.readsSending * 2 * 4 + 2 * 4) << "the read was asked again and again";
 }
 
 INSTANTIATE_TEST_SUITE_P(Gaps, RadioGapsTableTest, ::testing::ValuesIn(Gaps),

@@ -79,6 +79,12 @@ TEST(ReadGaps, SaysEachFailingReadOnceWithItsLatestReasonUntilForgotten) {
     gaps.Answered("get_vfo_info");
     EXPECT_FALSE(gaps.Any()) << "an unavailable read is no sign of a radio that leaves reads unanswered";
     EXPECT_FALSE(gaps.Describe());
+    // The whole radio silent: its unanswered reads are forgotten, its refusals kept.
+    gaps.Refused("get_mode", "rigctld refuses \"+m\" (RPRT -9)", 2000);
+    gaps.Unanswered("get_split_vfo", "the radio does not answer \"+s\" (RPRT -5)", 2000);
+    gaps.ForgetUnanswered();
+    EXPECT_EQ(gaps.Describe(), "rigctld refuses \"+m\" (RPRT -9)");
+    EXPECT_TRUE(gaps.MayAsk("get_split_vfo", 2001));
     gaps.Forget();
     EXPECT_FALSE(gaps.Any());
     EXPECT_FALSE(gaps.Describe());
