@@ -16,7 +16,20 @@
 namespace tarvex::test {
 namespace {
 
-using RigctldNetworkTest = RigLinkTest;
+class RigctldNetworkTest : public RigLinkTest {
+protected:
+    // The link to the radio through the relay, once it has read VFO B at 21074000 and a mode; nothing when
+    // it does not.
+    std::unique_ptr<TOmniRigX> ConnectedThroughWithVfoB(SimulatedRadio& radio, const DelayRelay& relay) {
+        radio.Dial('B', 21074000);
+        RigLinkSettings settings = radio.LinkSettings(100);
+        settings.Port = relay.Port();
+        auto rigLink = ConnectedRigLink(settings);
+        if (!WaitUntil([&] { return rigLink->Rig1()->FreqB() == 21074000 && rigLink->Rig1()->Mode() != 0; }))
+            return nullptr;
+        return rigLink;
+    }
+};
 
 // Replies trickle in a byte at a time while a second client of the same rigctld sets VFO A again and again
 // and reads what the link reads. Each value the link shows must be one its own request asked for: VFO B
@@ -24,13 +37,9 @@ using RigctldNetworkTest = RigLinkTest;
 // cannot place (which would drop it).
 TEST_F(RigctldNetworkTest, RepliesSplitAtEveryByteBesideAnotherClientNeverCross) {
     SimulatedRadio radio;
-    radio.Dial('B', 21074000);
     DelayRelay relay(radio.Port(), {.delayMs = 0, .byteGapMs = 1});
-    RigLinkSettings settings = radio.LinkSettings(100);
-    settings.Port = relay.Port();
-    const auto rigLink = ConnectedRigLink(settings);
-    ASSERT_TRUE(
-        WaitUntil([&] { return rigLink->Rig1()->FreqB() == 21074000 && rigLink->Rig1()->Mode() != 0; }));
+    const auto rigLink = ConnectedThroughWithVfoB(radio, relay);
+    ASSERT_TRUE(rigLink);
     const std::int32_t mode = rigLink->Rig1()->Mode();
     const int statusChanges = events_.statusChanges;
 
@@ -61,13 +70,9 @@ TEST_F(RigctldNetworkTest, RepliesSplitAtEveryByteBesideReadsTheRadioDoesNotGive
     SimulatedRadio::Options options;
     options.radio = "ftdx101d";
     SimulatedRadio radio(options);
-    radio.Dial('B', 21074000);
     DelayRelay relay(radio.Port(), {.delayMs = 0, .byteGapMs = 1});
-    RigLinkSettings settings = radio.LinkSettings(100);
-    settings.Port = relay.Port();
-    const auto rigLink = ConnectedRigLink(settings);
-    ASSERT_TRUE(
-        WaitUntil([&] { return rigLink->Rig1()->FreqB() == 21074000 && rigLink->Rig1()->Mode() != 0; }));
+    const auto rigLink = ConnectedThroughWithVfoB(radio, relay);
+    ASSERT_TRUE(rigLink);
     const std::int32_t mode = rigLink->Rig1()->Mode();
     radio.Refuse("MD0");
     radio.Ignore("VS");
