@@ -19,21 +19,41 @@ constexpr std::int32_t IndexBits = 8;
 constexpr std::int32_t IndexMask = (1 << IndexBits) - 1;
 constexpr std::int32_t MaxPassbandHz = (1 << (31 - IndexBits)) - 1;
 
+struct VfoNames {
+    VfoNaming naming;
+    std::string_view a, b;
+};
+
+// In the order of VfoNaming.
+constexpr VfoNames Namings[] = {{VfoNaming::AB, "VFOA", "VFOB"},
+                                {VfoNaming::MainSub, "Main", "Sub"},
+                                {VfoNaming::MainAB, "MainA", "MainB"}};
+
 } // namespace
 
 RigVfo OtherVfo(RigVfo vfo) {
     return vfo == RigVfo::A ? RigVfo::B : RigVfo::A;
 }
 
-std::string_view VfoName(RigVfo vfo) {
-    return vfo == RigVfo::A ? "VFOA" : "VFOB";
+std::string_view VfoName(RigVfo vfo, VfoNaming naming) {
+    const VfoNames& names = Namings[static_cast<std::size_t>(naming)];
+    return vfo == RigVfo::A ? names.a : names.b;
 }
 
 std::optional<RigVfo> ParseVfoName(std::string_view name) {
-    if (name == "VFOA" || name == "Main" || name == "MainA")
-        return RigVfo::A;
-    if (name == "VFOB" || name == "Sub" || name == "MainB")
-        return RigVfo::B;
+    for (const VfoNames& names : Namings) {
+        if (name == names.a)
+            return RigVfo::A;
+        if (name == names.b)
+            return RigVfo::B;
+    }
+    return std::nullopt;
+}
+
+std::optional<VfoNaming> NamingOf(std::string_view name) {
+    for (const VfoNames& names : Namings)
+        if (name == names.a || name == names.b)
+            return names.naming;
     return std::nullopt;
 }
 

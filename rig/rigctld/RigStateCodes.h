@@ -10,10 +10,16 @@ namespace tarvex {
 enum class RigVfo { A, B };
 
 RigVfo OtherVfo(RigVfo vfo);
-// rigctld's name: "VFOA", "VFOB".
-std::string_view VfoName(RigVfo vfo);
-// Parses rigctld's VFO names; "Main" and "Sub" are what some radios report for A and B.
+// How rigctld names a radio's two VFOs: "VFOA" and "VFOB"; "Main" and "Sub" on radios with two receivers;
+// "MainA" and "MainB" for the main receiver's two VFOs where a radio has both.
+enum class VfoNaming { AB, MainSub, MainAB };
+
+// rigctld's name for vfo.
+std::string_view VfoName(RigVfo vfo, VfoNaming naming);
+// Parses rigctld's VFO names, of every naming.
 std::optional<RigVfo> ParseVfoName(std::string_view name);
+// The naming a VFO name that rigctld gave belongs to.
+std::optional<VfoNaming> NamingOf(std::string_view name);
 
 // The VFO pair code (PM_VFOAA ... PM_VFOBB) for a receiving VFO and, when split is on, a transmit VFO.
 // With split off the radio transmits on the receiving VFO whatever TX VFO rigctld reports.

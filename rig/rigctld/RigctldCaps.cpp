@@ -22,6 +22,16 @@ std::optional<int> WholeNumber(std::string_view text) {
     return value;
 }
 
+// The naming of the first name in the VFO list that stands for VFO B: rigctld lists "Sub Main MEM" for a
+// radio with two receivers, "VFOA VFOB MEM" for most others.
+std::optional<VfoNaming> ListedNaming(const std::string& names) {
+    std::istringstream in(names);
+    for (std::string listed; in >> listed;)
+        if (ParseVfoName(listed) == RigVfo::B)
+            return NamingOf(listed);
+    return std::nullopt;
+}
+
 bool Lists(const std::string& words, std::string_view word) {
     std::istringstream in(words);
     for (std::string listed; in >> listed;)
@@ -39,6 +49,13 @@ void RigctldCaps::Ask(RigctldLink& link) {
     link.Send(RigctldCommands::DumpCaps(), [this](const RigctldReply& reply) { Take(reply); });
 }
 
+void RigctldCaps::TakeVfoName(std::string_view name) {
+    if (const std::optional<VfoNaming> naming = NamingOf(name)) {
+        naming_ = *naming;
+        namedInUse_ = true;
+    }
+}
+
 void RigctldCaps::Take(const RigctldReply& reply) {
     const std::optional<int> model =
         reply.Ok() ? WholeNumber(reply.Value("Caps dump for model").value_or("")) : std::nullopt;
@@ -51,6 +68,9 @@ void RigctldCaps::Take(const RigctldReply& reply) {
         frequency_ = reply.Value("Has targetable VFO") == "Y";
         mode_ = false;
     }
+    if (const std::optional<VfoNaming> listed = ListedNaming(reply.Value("VFO list").value_or(""));
+        listed && !namedInUse_)
+        naming_ = *listed;
 }
 
 bool RigctldCaps::PowerReadSetsRadio() const {

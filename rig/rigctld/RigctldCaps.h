@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tarvex {
 
@@ -17,7 +18,11 @@ struct RigctldReply;
 class RigctldCaps {
 public:
     // A new connection, perhaps to another rigctld: asked again when next needed.
-    void Forget() { state_ = State::NotAsked; }
+    void Forget() {
+        state_ = State::NotAsked;
+        naming_ = VfoNaming::AB;
+        namedInUse_ = false;
+    }
     // Asks rigctld unless it has been asked on this connection.
     void Ask(RigctldLink& link);
     // The answer is in, or rigctld refused to give it.
@@ -36,6 +41,13 @@ public:
     // rigctld has said, only VFO B counts as readable: its read costs at most Hamlib's one first selection.
     bool ReadsUnselected(RigVfo vfo) const;
 
+    // How rigctld names the radio's VFOs: as in its last answer that named the VFO in use, else as its VFO
+    // list in \dump_caps does, else "VFOA" and "VFOB". Hamlib turns "VFOB" into "Sub" for most radios
+    // with two receivers, not for all, and not in every command.
+    VfoNaming Naming() const { return naming_; }
+    // rigctld named the VFO in use.
+    void TakeVfoName(std::string_view name);
+
     // Takes \dump_caps's answer. Hamlib 4.6 and later list what the radio can target ("Targetable features:
     // FREQ MODE"); 4.5 says only whether it can target anything ("Has targetable VFO: Y"), which in its back
     // ends always includes the frequency.
@@ -45,6 +57,8 @@ private:
     enum class State { NotAsked, Asked, Known, Unknown };
 
     State state_ = State::NotAsked;
+    VfoNaming naming_ = VfoNaming::AB;
+    bool namedInUse_ = false; // naming_ is from an answer that named the VFO in use
     int model_ = 0;
     bool frequency_ = false;
     bool mode_ = false;

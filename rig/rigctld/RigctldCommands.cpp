@@ -52,7 +52,7 @@ ReplyFraming RigctldCommands::FramingOf(std::string_view line) {
 }
 
 std::string RigctldCommands::Target(RigVfo vfo) const {
-    return vfoArguments_ ? std::string(VfoName(vfo)) + " " : std::string();
+    return vfoArguments_ ? Name(vfo) + " " : std::string();
 }
 
 std::string RigctldCommands::GetSplit() const {
@@ -65,15 +65,15 @@ std::string RigctldCommands::GetMode() const {
 
 FrequencyQuery RigctldCommands::GetFrequency(RigVfo vfo, RigVfo current) const {
     if (vfoArguments_)
-        return {"+f " + std::string(VfoName(vfo)), "Frequency"};
+        return {"+f " + Name(vfo), "Frequency"};
     if (vfo == current)
         return {"+f", "Frequency"};
     // Without VFO arguments only \get_vfo_info reads another VFO without selecting it; it costs more CAT.
-    return {"+\\get_vfo_info " + std::string(VfoName(vfo)), "Freq"};
+    return {"+\\get_vfo_info " + Name(vfo), "Freq"};
 }
 
 std::string RigctldCommands::SetVfo(RigVfo vfo) const {
-    return "+V " + std::string(VfoName(vfo));
+    return "+V " + Name(vfo);
 }
 
 std::vector<std::string> RigctldCommands::SetFrequency(RigVfo target, RigVfo current, std::int32_t hz) const {
@@ -84,7 +84,7 @@ std::vector<std::string> RigctldCommands::SetFrequency(RigVfo target, RigVfo cur
 }
 
 std::string RigctldCommands::SetSplit(bool on, RigVfo rx, RigVfo tx) const {
-    return "+S " + Target(rx) + (on ? "1 " : "0 ") + std::string(VfoName(tx));
+    return "+S " + Target(rx) + (on ? "1 " : "0 ") + Name(tx);
 }
 
 std::string RigctldCommands::SetMode(const RigMode& mode, RigVfo current) const {

@@ -18,10 +18,11 @@ struct FrequencyQuery {
 
 // The command lines (without their line break) sent to one rigctld. Every command but \chk_vfo asks for
 // extended replies ('+') so that each answer ends with an RPRT line. When rigctld runs with VFO arguments
-// (--vfo), commands that act on a VFO name it; otherwise they act on rigctld's current VFO.
+// (--vfo), commands that act on a VFO name it; otherwise they act on rigctld's current VFO. VFOs are named
+// as rigctld names them for the radio (RigctldCaps).
 class RigctldCommands {
 public:
-    explicit RigctldCommands(bool vfoArguments) : vfoArguments_(vfoArguments) {}
+    RigctldCommands(bool vfoArguments, VfoNaming naming) : vfoArguments_(vfoArguments), naming_(naming) {}
 
     static std::string CheckVfoMode() { return "+\\chk_vfo"; }
     // The daemon's read cache timeout, in ms: its answer carries "Timeout (msecs)".
@@ -60,10 +61,12 @@ public:
     static std::string SendRaw(std::string_view command, std::int32_t replyLength, std::string_view replyEnd);
 
 private:
+    std::string Name(RigVfo vfo) const { return std::string(VfoName(vfo, naming_)); }
     // "VFOA " in front of the arguments when rigctld wants a VFO argument.
     std::string Target(RigVfo vfo) const;
 
     bool vfoArguments_;
+    VfoNaming naming_;
 };
 
 } // namespace tarvex

@@ -177,11 +177,17 @@ void RigctldPoller::StartRound() {
     if (gaps_.Failing(std::string(GetVfoName)))
         round->seen.rx = selected_;
     const RigVfo current = round->seen.rx;
-    const RigctldCommands commands(link_.VfoArguments());
+    const RigctldCommands commands = Commands();
     for (const PollItem item : due) {
         switch (item) {
         case PollItem::VfoAndSplit:
-            Ask(*round, item, commands.GetVfo(), TakeVfo, [this](RigState& seen) { seen.rx = selected_; });
+            Ask(
+                *round, item, commands.GetVfo(),
+                [this](RigState& seen, const RigctldReply& reply) {
+                    caps_.TakeVfoName(reply.Value("VFO").value_or(""));
+                    return TakeVfo(seen, reply);
+                },
+                [this](RigState& seen) { seen.rx = selected_; });
             Ask(*round, item, commands.GetSplit(), TakeSplit, [](RigState& seen) {
                 seen.split = false;
                 seen.tx = seen.rx;
@@ -220,8 +226,12 @@ void RigctldPoller::StartRound() {
     answerDeadline_.start();
 }
 
+RigctldCommands RigctldPoller::Commands() const {
+    return RigctldCommands(link_.VfoArguments(), caps_.Naming());
+}
+
 void RigctldPoller::AskFrequency(Round& round, PollItem item, RigVfo vfo, RigVfo current) {
-    const FrequencyQuery query = RigctldCommands(link_.VfoArguments()).GetFrequency(vfo, current);
+    const FrequencyQuery query = Commands().GetFrequency(vfo, current);
     Ask(
         round, item, query.line,
         [vfo, field = query.field](RigState& seen, const RigctldReply& reply) {

@@ -16,6 +16,7 @@
 namespace tarvex {
 
 class RigctldCaps;
+class RigctldCommands;
 class RigctldLink;
 struct RigctldReply;
 
@@ -82,6 +83,7 @@ private:
     // What a read's value is while the radio does not give it.
     using NotKnown = std::function<void(RigState& seen)>;
 
+    RigctldCommands Commands() const;
     void StartRound();
     void Ask(Round& round, PollItem item, const std::string& line, Take take, NotKnown notKnown);
     void AskFrequency(Round& round, PollItem item, RigVfo vfo, RigVfo current);

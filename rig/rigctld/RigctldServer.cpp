@@ -213,7 +213,7 @@ public:
 private:
     QString Host() const { return QString::fromStdString(settings_.Host); }
     quint16 Port() const { return static_cast<quint16>(settings_.Port); }
-    RigctldCommands Commands() const { return RigctldCommands(link_.VfoArguments()); }
+    RigctldCommands Commands() const { return RigctldCommands(link_.VfoArguments(), caps_.Naming()); }
     RigVfo VfoForWrites() const { return writeVfo_.value_or(State().rx); }
     const RigState& State() const { return poller_->State(); }
 

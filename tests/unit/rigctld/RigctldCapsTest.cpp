@@ -93,13 +93,50 @@ TEST(RigctldCapsTest, UntilRigctldSaysOnlyVfoBIsReadAndNothingIsTakenForAFault) 
     }
 }
 
+TEST(RigctldCapsTest, TheVfosAreNamedAsRigctldNamesThem) {
+    // The FTDX-101D's two receivers: rigctld lists "Sub Main MEM" and answers "VFO: Main".
+    RigctldCaps listed;
+    listed.Take(StoredAnswer("dump_caps-ftdx101d-4.7.2.txt"));
+    EXPECT_EQ(listed.Naming(), VfoNaming::MainSub);
+    RigctldCaps ic7300;
+    ic7300.Take(StoredAnswer("dump_caps-ic7300-4.7.2.txt"));
+    EXPECT_EQ(ic7300.Naming(), VfoNaming::AB);
+
+    struct Case {
+        const char* inUse;
+        VfoNaming expected;
+    };
+    const Case cases[] = {{"Main", VfoNaming::MainSub},
+                          {"Sub", VfoNaming::MainSub},
+                          {"MainB", VfoNaming::MainAB},
+                          {"VFOA", VfoNaming::AB},
+                          // Not a VFO name: what was known stays.
+                          {"", VfoNaming::MainSub},
+                          {"MEM", VfoNaming::MainSub}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.inUse);
+        RigctldCaps caps;
+        caps.TakeVfoName("Sub");
+        caps.TakeVfoName(c.inUse);
+        EXPECT_EQ(caps.Naming(), c.expected);
+    }
+
+    // What the VFO in use was called outweighs the list.
+    RigctldCaps named;
+    named.TakeVfoName("VFOA");
+    named.Take(StoredAnswer("dump_caps-ftdx101d-4.7.2.txt"));
+    EXPECT_EQ(named.Naming(), VfoNaming::AB);
+}
+
 TEST(RigctldCapsTest, ANewConnectionForgetsWhatTheLastRigctldSaid) {
     RigctldCaps caps;
     caps.Take(Answer(0, {{"Caps dump for model", "3073"}, {"Targetable features", "FREQ MODE"}}));
+    caps.TakeVfoName("Main");
     ASSERT_TRUE(caps.ReadsUnselected(RigVfo::A));
     caps.Forget();
     EXPECT_FALSE(caps.Answered());
     EXPECT_FALSE(caps.ReadsUnselected(RigVfo::A));
+    EXPECT_EQ(caps.Naming(), VfoNaming::AB);
 }
 
 } // namespace

@@ -33,13 +33,32 @@ TEST(RigctldCommands, NameTheVfoOnlyWhenRigctldWantsVfoArguments) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.vfoArguments);
-        const RigctldCommands commands(c.vfoArguments);
+        const RigctldCommands commands(c.vfoArguments, VfoNaming::AB);
         EXPECT_EQ(commands.SetFrequency(RigVfo::B, RigVfo::A, 14075000), c.setFreqBWhileOnA);
         EXPECT_EQ(commands.SetFrequency(RigVfo::A, RigVfo::A, 14075000), c.setFreqAWhileOnA);
         EXPECT_EQ(commands.SetSplit(true, RigVfo::A, RigVfo::B), c.split);
         EXPECT_EQ(commands.SetMode({"PKTUSB", 3000}, RigVfo::A), c.mode);
         EXPECT_EQ(commands.GetFrequency(RigVfo::B, RigVfo::A).line, c.queryBWhileOnA);
         EXPECT_EQ(commands.GetFrequency(RigVfo::A, RigVfo::A).line, c.queryAWhileOnA);
+    }
+}
+
+TEST(RigctldCommands, VfosAreNamedAsRigctldNamesThemForTheRadio) {
+    struct Case {
+        VfoNaming naming;
+        std::string selectB, splitOnB, queryBWhileOnA;
+    };
+    const Case cases[] = {
+        {VfoNaming::AB, "+V VFOB", "+S 1 VFOB", "+\\get_vfo_info VFOB"},
+        {VfoNaming::MainSub, "+V Sub", "+S 1 Sub", "+\\get_vfo_info Sub"},
+        {VfoNaming::MainAB, "+V MainB", "+S 1 MainB", "+\\get_vfo_info MainB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.selectB);
+        const RigctldCommands commands(false, c.naming);
+        EXPECT_EQ(commands.SetVfo(RigVfo::B), c.selectB);
+        EXPECT_EQ(commands.SetSplit(true, RigVfo::A, RigVfo::B), c.splitOnB);
+        EXPECT_EQ(commands.GetFrequency(RigVfo::B, RigVfo::A).line, c.queryBWhileOnA);
     }
 }
 
