@@ -25,7 +25,7 @@ class FlrigLink : public QObject {
 public:
     using ResultHandler = std::function<void(const XmlRpcValue&)>;
 
-    // flrig's calls that wait for the radio took up to 2 s each here.
+    // flrig's calls that wait for the radio take up to 2 s each.
     static constexpr int CallLimitMs = 5000;
     // flrig's longest answer (system.listMethods) is about 4 kB.
     static constexpr std::size_t MaxAnswerBytes = 64 * 1024;

@@ -156,9 +156,9 @@ TEST_F(OwnRigctldPanelTest, NeverStallsThePanelAcrossStartUpAnApplyAndAKill) {
     Find<QAction>(Find<QMenu>(*form, "PopupMenu1"), "OmniRigsettings1").trigger();
     ASSERT_TRUE(applied);
     // The old daemon ends, the new one starts and listens, and the link moves to it. How long a daemon takes
-    // to come up is rigctld's and the machine's: on 2 cores, each kept busy in this test's session, the
-    // kernel threads that carry the terminal's bytes waited seconds for a CPU, and the readout came back up
-    // to 46 s after the kill.
+    // to come up is rigctld's and the machine's: with every core kept busy in the test's session, the kernel
+    // threads that carry the terminal's bytes wait seconds for a CPU, and the readout may take most of a
+    // minute to come back.
     constexpr auto DaemonStartUp = 60s;
     applyMeter->Excluding([&] { radio->Dial('A', 10136000); });
     EXPECT_TRUE(Shows("10.136.00", DaemonStartUp)) << PowerBarHint().toStdString();
