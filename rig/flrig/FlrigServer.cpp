@@ -174,19 +174,37 @@ public:
     }
 
     // flrig answers with the power it last set or polled, so a set reads back at once; the radio's own dial
-    // shows after flrig's next poll of it.
+    // shows after flrig's next poll of it. The read goes inside a multicall, where a fault (a radio without
+    // a power read) is the power's failure and not the whole call's, which would drop the link.
     void ReadPower() override {
         RequireLink();
-        link_.Call(PowerRead, {}, [this](const XmlRpcValue& reply) {
-            std::int32_t watts = 0;
-            try {
-                watts = ReadWatts(PowerRead, reply);
-            } catch (const XmlRpcError& error) {
-                FailLink(error.what());
-                return;
-            }
-            Raise(DISPID_PowerReply, {1, watts, RigVariant::ByteArray("")});
-        });
+        if (!gaps_.MayAsk(PowerRead, NowMs())) {
+            Raise(DISPID_PowerReply, {1, RigVariant(), RigVariant::ByteArray("")});
+            return;
+        }
+        link_.Call("system.multicall", {XmlRpcValue::Array{MulticallEntry(PowerRead)}},
+                   [this](const XmlRpcValue& answer) {
+                       std::optional<std::int32_t> watts;
+                       const std::optional<std::string> before = gaps_.Describe();
+                       try {
+                           const XmlRpcValue result = MulticallResults(answer, {PowerRead}).front();
+                           if (const std::optional<std::string> fault = MulticallFault(PowerRead, result)) {
+                               gaps_.Refused(PowerRead, *fault, NowMs());
+                           } else {
+                               watts = ReadWatts(PowerRead, result);
+                               gaps_.Answered(PowerRead);
+                           }
+                       } catch (const XmlRpcError& error) {
+                           FailLink(error.what());
+                           return;
+                       }
+                       const auto keepAlive = weak_from_this().lock();
+                       // What the radio does not tell is shown beside the readout.
+                       if (gaps_.Describe() != before)
+                           Raise(DISPID_StatusChange, {1});
+                       Raise(DISPID_PowerReply,
+                             {1, watts ? RigVariant(*watts) : RigVariant(), RigVariant::ByteArray("")});
+                   });
     }
 
     // flrig takes an <i4> only.

@@ -40,6 +40,8 @@ QStringList ThroughRigctld(const QString& address) {
 
 RigTest::RigTest(QObject* parent) : QObject(parent) {
     process_.setStandardInputFile(QProcess::nullDevice());
+    connect(&reads_, &RigReadsProbe::Finished, this,
+            [this](const QString& reads) { Report(frequencyText_ + QLatin1Char('\n') + reads); });
     connect(&flrig_, &FlrigLink::Failed, this,
             [this](const QString& reason) { Report(QStringLiteral("The test failed: ") + reason); });
     limit_.setSingleShot(true);
@@ -47,6 +49,7 @@ RigTest::RigTest(QObject* parent) : QObject(parent) {
         process_.disconnect(this);
         process_.kill();
         process_.waitForFinished(1000);
+        reads_.Stop();
         Report(QStringLiteral("The test failed: no answer within %1 s").arg(LimitMs / 1000));
     });
 }
@@ -59,15 +62,21 @@ RigTest::~RigTest() {
     }
 }
 
+std::optional<RigTest::RigctldAddress> RigTest::DaemonAsked(const RigLinkSettings& chosen,
+                                                            const RigLinkSettings& running) {
+    if (chosen.Model == 0)
+        return RigctldAddress{chosen.Host, chosen.Port};
+    if (HeldByRunningRigctld(chosen, running) && chosen.Model == running.Model && chosen.Baud == running.Baud)
+        return RigctldAddress{OwnRigctldHost, running.Port};
+    return std::nullopt;
+}
+
 QStringList RigTest::Arguments(const RigLinkSettings& chosen, const RigLinkSettings& running,
                                const QString& powerQuery) {
-    if (chosen.Model == 0)
-        return ThroughRigctld(Address(chosen.Host, chosen.Port));
-    if (HeldByRunningRigctld(chosen, running)) {
-        if (chosen.Model != running.Model || chosen.Baud != running.Baud)
-            return {};
-        return ThroughRigctld(Address(OwnRigctldHost, running.Port));
-    }
+    if (const std::optional<RigctldAddress> daemon = DaemonAsked(chosen, running))
+        return ThroughRigctld(Address(daemon->host, daemon->port));
+    if (HeldByRunningRigctld(chosen, running))
+        return {};
     QStringList arguments{QStringLiteral("--model=%1").arg(chosen.Model)};
     if (!chosen.Device.empty())
         arguments << QStringLiteral("--rig-file=") + QString::fromStdString(chosen.Device);
@@ -88,6 +97,7 @@ void RigTest::Start(const RigLinkSettings& chosen, const RigLinkSettings& runnin
         process_.waitForFinished(1000);
     }
     flrig_.Reset();
+    reads_.Stop();
     if (chosen.Server == "flrig") {
         StartFlrig(chosen);
         return;
@@ -97,6 +107,8 @@ void RigTest::Start(const RigLinkSettings& chosen, const RigLinkSettings& runnin
     powerHeader_ = readsPower ? QString::fromStdString(power->header) : QString();
     const QStringList arguments =
         Arguments(chosen, running, readsPower ? powerHeader_ + QLatin1Char(';') : QString());
+    daemon_ = DaemonAsked(chosen, running);
+    power_ = power;
     if (arguments.isEmpty()) {
         Report(QStringLiteral("The test cannot open %1: the running rigctld holds it with other settings; "
                               "Ok applies these and reconnects")
@@ -152,8 +164,14 @@ void RigTest::OnFinished(int exitCode, QProcess::ExitStatus status) {
     bool isNumber = false;
     const qlonglong hz = said.toLongLong(&isNumber);
     if (status == QProcess::NormalExit && exitCode == 0 && isNumber && hz > 0) {
-        Report(QStringLiteral("Frequency: %1 Hz").arg(hz) +
-               (powerHeader_.isEmpty() ? QString() : PowerText(lines.value(1).trimmed())));
+        frequencyText_ = QStringLiteral("Frequency: %1 Hz").arg(hz) +
+                         (powerHeader_.isEmpty() ? QString() : PowerText(lines.value(1).trimmed()));
+        if (!daemon_) {
+            Report(frequencyText_);
+            return;
+        }
+        // The reads the panel will make, asked of the same daemon; the limit still runs.
+        reads_.Start(QString::fromStdString(daemon_->host), static_cast<quint16>(daemon_->port), power_);
         return;
     }
     Report(

@@ -3,6 +3,7 @@
 #include "rig/flrig/FlrigLink.h"
 #include "settings/RadioPower.h"
 #include "settings/RigSettings.h"
+#include "settings/dialog/RigReadsProbe.h"
 
 #include <QObject>
 #include <QProcess>
@@ -17,8 +18,9 @@ namespace tarvex {
 // the program's running rigctld is asked through that daemon, as a second opener would garble both. A radio
 // rigctl opens itself is also asked for its power with the raw CAT command that works for it, where there
 // is one (rigctl's own power read would change a Kenwood's power, and through the daemon rigctl carries no
-// raw command). For
-// flrig it is two XML-RPC calls (rig.get_vfo, then rig.get_power) on a connection of its own.
+// raw command). A radio asked through a rigctld is then asked the panel's reads (RigReadsProbe), so that
+// the result says which of them work. For flrig it is two XML-RPC calls (rig.get_vfo, then rig.get_power)
+// on a connection of its own.
 class RigTest : public QObject {
     Q_OBJECT
 
@@ -35,7 +37,9 @@ public:
     // `power` what works for the chosen radio. Finished follows, also when the test cannot start.
     void Start(const RigLinkSettings& chosen, const RigLinkSettings& running,
                const std::optional<RadioPower>& power = std::nullopt);
-    bool IsRunning() const { return process_.state() != QProcess::NotRunning || !flrig_.Idle(); }
+    bool IsRunning() const {
+        return process_.state() != QProcess::NotRunning || !flrig_.Idle() || limit_.isActive();
+    }
 
     // rigctl's arguments for a test of `chosen`, or an empty list when the running daemon holds the radio
     // under other settings; `powerQuery`, when not empty, is sent raw to a radio rigctl opens itself.
@@ -43,10 +47,19 @@ public:
                                  const QString& powerQuery = {});
 
 signals:
-    // "Frequency: 14074000 Hz", with ", power: 50 W" where the power was read, or why the test failed.
+    // "Frequency: 14074000 Hz", with ", power: 50 W" where the power was read, and for a radio asked through
+    // a rigctld a second line "frequency, mode, split: yes; VFO B: no"; or why the test failed.
     void Finished(const QString& result);
 
 private:
+    struct RigctldAddress {
+        std::string host;
+        int port = 0;
+    };
+    // The rigctld that the test asks, where it asks one.
+    static std::optional<RigctldAddress> DaemonAsked(const RigLinkSettings& chosen,
+                                                     const RigLinkSettings& running);
+
     void StartFlrig(const RigLinkSettings& chosen);
     void OnFinished(int exitCode, QProcess::ExitStatus status);
     void Report(const QString& result);
@@ -57,6 +70,10 @@ private:
     FlrigLink flrig_;
     QTimer limit_;
     QString powerHeader_; // of the raw power query sent in this test; empty when none is
+    RigReadsProbe reads_;
+    std::optional<RigctldAddress> daemon_;
+    std::optional<RadioPower> power_;
+    QString frequencyText_; // rigctl's part of the result
 };
 
 } // namespace tarvex

@@ -81,11 +81,13 @@ public:
         return calls_[method];
     }
     // Every poll round's whole answer (an HTTP answer), or the value of one method in every round that reads
-    // it (a <value>'s content, or a fault struct); empty: flrig's answers.
-    void SetBadAnswer(std::string answer, std::string method = {}) {
+    // it (a <value>'s content, or a fault struct); empty: flrig's answers. `steady` is a method that keeps
+    // flrig's answer in those rounds.
+    void SetBadAnswer(std::string answer, std::string method = {}, std::string steady = {}) {
         const std::lock_guard lock(mutex_);
         badAnswer_ = std::move(answer);
         badMethod_ = QString::fromStdString(method);
+        steadyMethod_ = QString::fromStdString(steady);
     }
 
 private:
@@ -134,7 +136,9 @@ private:
         } else {
             std::string results;
             for (const QString& method : methods.mid(1)) {
-                const std::string value = bad && method == badMethod_ ? badAnswer_ : FlrigValue(method, bad);
+                const std::string value = bad && method == badMethod_
+                                              ? badAnswer_
+                                              : FlrigValue(method, bad && method != steadyMethod_);
                 results += value.rfind("<struct>", 0) == 0
                                ? "<value>" + value + "</value>"
                                : "<value><array><data><value>" + value + "</value></data></array></value>";
@@ -152,6 +156,7 @@ private:
     std::mutex mutex_;
     std::string badAnswer_;
     QString badMethod_;
+    QString steadyMethod_;
     std::map<std::string, int> calls_;
 };
 
@@ -248,11 +253,22 @@ INSTANTIATE_TEST_SUITE_P(
                 "rig.get_vfoB answered the boolean"}),
     [](const auto& instance) { return std::string(instance.param.name); });
 
+std::string Fault(const std::string& method) {
+    return "<struct><member><name>faultCode</name><value><i4>-1</i4></value></member><member>"
+           "<name>faultString</name><value>" +
+           method + ": unknown method name</value></member></struct>";
+}
+
 // A method flrig answers with a fault (one its radio lacks): that value is not known, the rest of the
-// state stays live, the link stays up, and the method is asked again only rarely.
+// state stays live, the link stays up, and the method is asked again only rarely. One case for each read of
+// a poll round.
 struct GapCase {
     const char* method;
-    // The faulted value as not known, from Vfo(), Split() and Mode().
+    // Answered as flrig does while the method faults, so that the faulted value is the one looked at.
+    const char* steady;
+    // The other answers of the rounds show: the rest is live.
+    bool (*live)(IRigX& rig);
+    // The faulted value as not known.
     std::int32_t (*notKnown)(IRigX& rig);
     std::int32_t expected;
 };
@@ -260,9 +276,20 @@ struct GapCase {
 class FlrigGapTest : public FlrigBadAnswerTest {};
 
 TEST_F(FlrigGapTest, AMethodFlrigFaultsLeavesTheRestLiveOnALinkThatStaysUp) {
+    // The other answers of the rounds carry new values: VFO B in use on 21076000, split on, LSB; with VFO A
+    // kept in use, VFO A on 21076000 and VFO B on 21075000.
     const GapCase cases[] = {
-        {"rig.get_mode", [](IRigX& rig) { return rig.Mode(); }, 0},
-        {"rig.get_split", [](IRigX& rig) { return rig.Split(); }, PM_SPLITOFF},
+        {"rig.get_mode", "", [](IRigX& rig) { return rig.FreqB() == 21076000; },
+         [](IRigX& rig) { return rig.Mode(); }, 0},
+        {"rig.get_split", "", [](IRigX& rig) { return rig.FreqB() == 21076000; },
+         [](IRigX& rig) { return rig.Split(); }, PM_SPLITOFF},
+        // The VFO in use: the one selected last receives, VFO A here.
+        {"rig.get_AB", "", [](IRigX& rig) { return rig.FreqA() == 21076000 && rig.Split() == PM_SPLITON; },
+         [](IRigX& rig) { return rig.Vfo(); }, PM_VFOAB},
+        {"rig.get_vfo", "rig.get_AB", [](IRigX& rig) { return rig.FreqB() == 21075000; },
+         [](IRigX& rig) { return rig.FreqA(); }, 0},
+        {"rig.get_vfoB", "rig.get_AB", [](IRigX& rig) { return rig.FreqA() == 21076000; },
+         [](IRigX& rig) { return rig.FreqB(); }, 0},
     };
     for (const GapCase& gap : cases) {
         SCOPED_TRACE(gap.method);
@@ -276,13 +303,9 @@ TEST_F(FlrigGapTest, AMethodFlrigFaultsLeavesTheRestLiveOnALinkThatStaysUp) {
         ASSERT_NO_THROW(rigLink.Connect()) << provider->StartProblem();
         ASSERT_TRUE(WaitUntil([&] { return rigLink.Rig1()->FreqB() == 14075000; }));
 
-        // The other answers of the rounds carry new values: VFO B in use on 21076000.
-        flrig.SetBadAnswer("<struct><member><name>faultCode</name><value><i4>-1</i4></value></member><member>"
-                           "<name>faultString</name><value>" +
-                               std::string(gap.method) + ": unknown method name</value></member></struct>",
-                           gap.method);
+        flrig.SetBadAnswer(Fault(gap.method), gap.method, gap.steady);
         const int callsBefore = flrig.Calls(gap.method);
-        EXPECT_TRUE(WaitUntil([&] { return rigLink.Rig1()->FreqB() == 21076000; }, 5s)) << "the rest stopped";
+        EXPECT_TRUE(WaitUntil([&] { return gap.live(*rigLink.Rig1()); }, 5s)) << "the rest stopped";
         EXPECT_TRUE(WaitUntil([&] { return provider->RadioGaps().has_value(); }, 5s));
         EXPECT_THAT(provider->RadioGaps().value_or(""), HasSubstr(std::string(gap.method) + " failed"));
         EXPECT_EQ(gap.notKnown(*rigLink.Rig1()), gap.expected);
@@ -293,6 +316,33 @@ TEST_F(FlrigGapTest, AMethodFlrigFaultsLeavesTheRestLiveOnALinkThatStaysUp) {
         EXPECT_EQ(downs, 0);
         EXPECT_NO_THROW(rigLink.Rig1()->SetFreqA(7074000)) << "a write on a link that is up";
     }
+}
+
+// A power read flrig faults leaves the bar as it was: no reading, no link problem, the fault said beside the
+// readout, and the read asked again only rarely, however often the panel asks.
+TEST_F(FlrigGapTest, AFaultedPowerReadIsNoReadingOnALinkThatStaysUp) {
+    ScriptedFlrig flrig;
+    const auto provider = ServerFor(flrig);
+    TOmniRigX rigLink(provider);
+    std::vector<RigVariant> readings;
+    rigLink.OnPowerReply = [&](TOmniRigX&, std::int32_t, const RigVariant& watts, const RigVariant& unread) {
+        EXPECT_EQ(unread, RigVariant::ByteArray(""));
+        readings.push_back(watts);
+    };
+    ASSERT_NO_THROW(rigLink.Connect()) << provider->StartProblem();
+    ASSERT_TRUE(WaitUntil([&] { return rigLink.Rig1()->FreqB() == 14075000; }));
+    flrig.SetBadAnswer(Fault("rig.get_power"), "rig.get_power");
+
+    // The panel asks every 200 ms or so; 20 asks here.
+    for (int ask = 0; ask < 20; ++ask) {
+        ASSERT_NO_THROW(rigLink.Rig1()->ReadPower()) << "ask " << ask;
+        ASSERT_TRUE(WaitUntil([&] { return readings.size() == static_cast<std::size_t>(ask + 1); }, 5s));
+        EXPECT_FALSE(readings.back().IsInteger()) << "ask " << ask;
+    }
+    EXPECT_LE(flrig.Calls("rig.get_power"), 2);
+    EXPECT_THAT(provider->RadioGaps().value_or(""), HasSubstr("rig.get_power failed"));
+    EXPECT_EQ(provider->LinkProblem(), std::nullopt);
+    EXPECT_EQ(rigLink.Rig1()->FreqA(), 14074000) << "the rest stopped";
 }
 
 } // namespace

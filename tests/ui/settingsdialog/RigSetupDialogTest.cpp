@@ -410,5 +410,51 @@ INSTANTIATE_TEST_SUITE_P(
                       // Icom CAT is binary: the test reads the frequency only.
                       PowerTestCase{"ic7300", 3073, "Frequency: 14074000 Hz"}));
 
+struct ReadsCase {
+    const char* name;
+    const char* refused; // the command catsim refuses, without its ';'; "": none
+    bool ownRigctld;     // the radio of the program's running rigctld, else a running rigctld
+    const char* result;
+};
+
+void PrintTo(const ReadsCase& reads, std::ostream* out) {
+    *out << reads.name;
+}
+
+class RigSetupReadsTest : public RigSetupDialogTest, public ::testing::WithParamInterface<ReadsCase> {};
+
+// "Test" through a rigctld says which of the panel's reads work on the radio: the simulated FTDX-101D behind
+// a real rigctld, refusing one command. Through the program's own daemon the power is asked too, with the
+// radio family's raw command.
+TEST_P(RigSetupReadsTest, TestSaysWhichReadsWork) {
+    test::SimulatedRadio radio(test::SimulatedRadio::Options{"ftdx101d", false, {}});
+    if (*GetParam().refused != '\0')
+        radio.Refuse(GetParam().refused);
+    RigLinkSettings current = radio.LinkSettings();
+    if (GetParam().ownRigctld) {
+        current.Model = 1040;
+        current.Device = radio.Directory() + "/radio.pty";
+    }
+    Open(current);
+    if (!GetParam().ownRigctld)
+        Pick("RunningRigctld");
+    EXPECT_EQ(TestResultAfterClick(), GetParam().result);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, RigSetupReadsTest,
+    ::testing::Values(ReadsCase{"EveryRead", "", true,
+                                "Frequency: 14074000 Hz\nfrequency, mode, split, VFO, VFO B, power: yes"},
+                      ReadsCase{"Mode", "MD0", true,
+                                "Frequency: 14074000 Hz\nfrequency, split, VFO, VFO B, power: yes; mode: no"},
+                      ReadsCase{"VfoB", "FB", true,
+                                "Frequency: 14074000 Hz\nfrequency, mode, split, VFO, power: yes; VFO B: no"},
+                      ReadsCase{"Power", "PC", true,
+                                "Frequency: 14074000 Hz\nfrequency, mode, split, VFO, VFO B: yes; power: no"},
+                      // A running rigctld names no radio: its power command is not known here.
+                      ReadsCase{"ModeThroughARunningRigctld", "MD0", false,
+                                "Frequency: 14074000 Hz\nfrequency, split, VFO, VFO B: yes; mode: no"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
 } // namespace
 } // namespace tarvex
