@@ -33,13 +33,15 @@ bool IsNumber(const std::optional<std::string>& text) {
 RigReadsProbe::RigReadsProbe(QObject* parent) : QObject(parent) {
     connect(&link_, &RigctldLink::Opened, this, [this] {
         caps_.Ask(link_);
-        link_.Send(RigctldCommands(link_.VfoArguments()).GetVfo(), [this](const RigctldReply& reply) {
-            const std::optional<RigVfo> vfo =
-                reply.Ok() ? ParseVfoName(reply.Value("VFO").value_or("")) : std::nullopt;
-            Settle(Vfo, vfo.has_value());
-            // Where the radio cannot tell, rigctld works on VFO A, as the poll assumes.
-            AskAfterVfo(vfo.value_or(RigVfo::A));
-        });
+        link_.Send(RigctldCommands(link_.VfoArguments(), caps_.Naming()).GetVfo(),
+                   [this](const RigctldReply& reply) {
+                       const std::string name = reply.Ok() ? reply.Value("VFO").value_or("") : std::string();
+                       caps_.TakeVfoName(name);
+                       const std::optional<RigVfo> vfo = ParseVfoName(name);
+                       Settle(Vfo, vfo.has_value());
+                       // Where the radio cannot tell, rigctld works on VFO A, as the poll assumes.
+                       AskAfterVfo(vfo.value_or(RigVfo::A));
+                   });
     });
     connect(&link_, &RigctldLink::Lost, this, [this](const QString&) {
         // What is not answered by now does not work.
@@ -66,7 +68,7 @@ void RigReadsProbe::Stop() {
 }
 
 void RigReadsProbe::AskAfterVfo(RigVfo current) {
-    const RigctldCommands commands(link_.VfoArguments());
+    const RigctldCommands commands(link_.VfoArguments(), caps_.Naming());
     const FrequencyQuery frequency = commands.GetFrequency(current, current);
     link_.Send(frequency.line, [this, field = frequency.field](const RigctldReply& reply) {
         Settle(Frequency, reply.Ok() && IsNumber(reply.Value(field)));
