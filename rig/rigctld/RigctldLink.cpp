@@ -16,9 +16,9 @@ RigctldLink::RigctldLink(QObject* parent) : QObject(parent) {
         if (state_ == State::Connecting)
             Fail(QStringLiteral("rigctld did not accept the connection within %1 ms").arg(ConnectTimeoutMs));
         else if (!queue_.empty())
-            Fail(QStringLiteral("rigctld did not answer \"%1\" (no reply for %2 ms)")
-                     .arg(QString::fromStdString(queue_.front().line))
-                     .arg(sinceReply_.elapsed()));
+            OnSilence(QStringLiteral("rigctld did not answer \"%1\" (no reply for %2 ms)")
+                          .arg(QString::fromStdString(queue_.front().line))
+                          .arg(sinceReply_.elapsed()));
     });
     connect(&socket_, &QTcpSocket::connected, this, &RigctldLink::OnConnected);
     connect(&socket_, &QTcpSocket::readyRead, this, &RigctldLink::OnReadyRead);
@@ -83,10 +83,34 @@ void RigctldLink::Drain(int timeoutMs) {
     quiet_ = false;
 }
 
+void RigctldLink::OnSilence(const QString& reason) {
+    // Before it is open, or silent past all patience, the connection is no use.
+    if (state_ != State::Open || overdue_) {
+        Fail(reason);
+        return;
+    }
+    overdue_ = true;
+    deadline_.start(static_cast<int>(std::max<qint64>(AbandonMs - sinceReply_.elapsed(), 0)));
+    // A command that needs no radio: behind one that rigctld still works on, it is answered once that one
+    // is; where rigctld gave up on the radio without an RPRT line (4.7 when the radio's port has gone), its
+    // reply runs into the unfinished one and the connection goes.
+    // It goes out at once, ahead of what waits to be written.
+    const auto unwritten =
+        std::find_if(queue_.begin(), queue_.end(), [](const Request& request) { return !request.written; });
+    const std::string probe = RigctldCommands::GetCache();
+    queue_.insert(unwritten, {probe, {}, Kind::Read, RequestTimeoutMs, true});
+    reader_.Expect(RigctldCommands::FramingOf(probe));
+    socket_.write((probe + '\n').c_str(), static_cast<qint64>(probe.size() + 1));
+    socket_.flush();
+    if (!quiet_)
+        emit Overdue(reason);
+}
+
 void RigctldLink::Reset() {
     ++generation_;
     state_ = State::Closed;
     radioReopening_ = false;
+    overdue_ = false;
     deadline_.stop();
     queue_.clear();
     reader_.Reset();
@@ -167,6 +191,7 @@ void RigctldLink::OnReadyRead() {
         queue_.pop_front();
         sinceReply_.start();
         radioReopening_ = reply.TimedOut();
+        overdue_ = false;
         // The next request's turn at rigctld begins now.
         if (queue_.empty() || !queue_.front().written)
             deadline_.stop();
@@ -187,7 +212,7 @@ void RigctldLink::OnReadyRead() {
 void RigctldLink::Lengthen(int patienceMs) {
     for (Request& request : queue_)
         request.patienceMs = std::max(request.patienceMs, patienceMs);
-    if (deadline_.isActive() && !queue_.empty())
+    if (deadline_.isActive() && !queue_.empty() && !overdue_)
         deadline_.start(
             static_cast<int>(std::max<qint64>(PatienceMs(queue_.front()) - sinceReply_.elapsed(), 0)));
 }

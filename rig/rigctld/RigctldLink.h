@@ -18,12 +18,14 @@ namespace tarvex {
 // rigctld answers them in order and each reply is matched to its request by its framing (the echoed command
 // name and the RPRT line). A reply that does not fit drops the connection: a reply is never handed to the
 // wrong request. Every request has a deadline, because rigctld itself may hang for many seconds on a silent
-// radio, and sends no RPRT at all when the radio's back end fails with an I/O error: the link is lost once
+// radio, and sends no RPRT at all when the radio's back end fails with an I/O error: the link is Overdue once
 // rigctld has sent no reply for the request's patience (RequestTimeoutMs unless the sender says otherwise)
 // while one is due. That silence counts from the last reply, not from the request, so that a pulled cable
 // shows within RequestTimeoutMs of the pull even though the next poll asks a little later; a request written
 // onto a quiet link still has at least LeastAnswerMs from its write, and one written behind others its full
-// time from rigctld turning to it. A write (anything that
+// time from rigctld turning to it. An overdue connection is kept until rigctld has been silent for AbandonMs:
+// rigctld goes on with a command after its client has gone, and Hamlib 4.5 aborts when another connection's
+// command reaches the radio while it opens the radio again after a timeout. A write (anything that
 // may change the radio) waits until no read is outstanding: rigctld carries out what it has received even
 // after the connection is dropped, and a write stuck behind a read the radio does not answer would reach the
 // radio long after the operator gave up on it. Writes queued together go out together. Nothing blocks except
@@ -43,6 +45,9 @@ public:
     // opens the radio again before it reads the next command, which may take as long: that command gets at
     // least this long too.
     static constexpr int RadioSilentMs = 20000;
+    // How long an overdue connection is kept while rigctld sends nothing at all: three times what rigctld
+    // takes to give up on a silent radio and open it again.
+    static constexpr int AbandonMs = 60000;
     static constexpr int ConnectTimeoutMs = 3000;
     static constexpr int DroppedRetryPauseMs = 50;
 
@@ -80,6 +85,9 @@ public:
 
 signals:
     void Opened();
+    // rigctld has said nothing for the patience of the command it works on: the radio may have gone silent.
+    // The connection stays; a reply to anything makes it on time again.
+    void Overdue(const QString& reason);
     void Lost(const QString& reason);
 
 private:
@@ -98,6 +106,8 @@ private:
     void WritePending();
     // How long rigctld may stay silent once it has turned to request.
     int PatienceMs(const Request& request) const;
+    // rigctld has sent nothing for the patience of the request it works on.
+    void OnSilence(const QString& reason);
     void Fail(const QString& reason);
     void Reset();
 
@@ -111,6 +121,7 @@ private:
     bool quiet_ = false;
     bool droppedByPeer_ = false;  // rigctld closed the connection it had accepted
     bool radioReopening_ = false; // rigctld's last reply gave up on the radio, which it now opens again
+    bool overdue_ = false;        // Overdue was emitted and no reply has come since
     unsigned generation_ = 0;
 };
 

@@ -94,14 +94,15 @@ struct RigctldPoller::Round {
     std::vector<Read> reads; // in the order written
     std::size_t pending = 0;
     bool applied = false;
+    bool stale = false;           // begun before the radio went silent: its answers do not show it back
     bool currentChanged = false;  // the frequency reads were made for another current VFO
     std::optional<RigVfo> unread; // the VFO not in use, which this round could not read
 };
 
 RigctldPoller::RigctldPoller(RigctldLink& link, RigctldCaps& caps, int pollMs, RoundHandler onRound,
-                             FailureHandler onFailure, GapsHandler onGaps)
+                             SilenceHandler onSilence, GapsHandler onGaps)
     : link_(link), caps_(caps), schedule_(pollMs), onRound_(std::move(onRound)),
-      onFailure_(std::move(onFailure)), onGaps_(std::move(onGaps)) {
+      onSilence_(std::move(onSilence)), onGaps_(std::move(onGaps)) {
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, [this] { StartRound(); });
     answerDeadline_.setSingleShot(true);
@@ -140,6 +141,12 @@ void RigctldPoller::Stop() {
     ++roundSerial_;
     timer_.stop();
     answerDeadline_.stop();
+}
+
+void RigctldPoller::RadioSilent() {
+    mustAnswerWhole_ = true;
+    if (round_)
+        round_->stale = true;
 }
 
 void RigctldPoller::WriteSent(bool readAll) {
@@ -290,8 +297,14 @@ void RigctldPoller::Answered(const std::shared_ptr<Round>& round, std::size_t in
     if (reply.TimedOut() && (read.item == PollItem::Frequency || lastUnanswered)) {
         radioSilent_ = true;
         gaps_.ForgetUnanswered();
-        onFailure_("the radio did not answer \"" + (lastUnanswered ? *lastUnanswered + "\" nor \"" : "") +
-                   read.line + "\" (RPRT -5)");
+        const std::string reason = "the radio did not answer \"" +
+                                   (lastUnanswered ? *lastUnanswered + "\" nor \"" : "") + read.line +
+                                   "\" (RPRT -5)";
+        // Asked again from the start, behind what rigctld still has of this round; last, as the handler may
+        // end the poll.
+        Stop();
+        Start();
+        onSilence_(reason);
         return;
     }
     if (reply.TimedOut())
@@ -317,10 +330,10 @@ void RigctldPoller::Answered(const std::shared_ptr<Round>& round, std::size_t in
         link_.Lengthen(RigctldLink::RadioSilentMs);
     const bool last = --round->pending == 0;
     if (!round->applied && last) {
-        Apply(*round, true);
+        Apply(*round, !round->stale);
     } else if (!round->applied) {
         answerDeadline_.start();
-    } else if (last && std::exchange(mustAnswerWhole_, false)) {
+    } else if (last && !round->stale && std::exchange(mustAnswerWhole_, false)) {
         // Shown before it was whole: now the radio has answered.
         onRound_(0, true, true);
     }

@@ -32,7 +32,9 @@ struct RigctldReply;
 // that rigctld refuses or leaves unanswered (ReadGaps) shows its value as not known yet: a frequency
 // as 0, the mode as none, split as off, and the VFO in use as the one selected last, as rigctld itself
 // assumes; it is asked again only rarely. The link is the poll's business only when the current VFO's
-// frequency or two reads in a row go unanswered: that is the radio gone silent. Nor is a read made that would
+// frequency or two reads in a row go unanswered: that is the radio gone silent, shown as the link down while
+// the poll goes on on the same connection (rigctld opens the radio again before it reads the next command,
+// and a second connection meanwhile can make Hamlib 4.5 abort). Nor is a read made that would
 // make rigctld select a VFO at the radio (RigctldCaps): the VFO not in use then keeps what the panel knows of
 // it, the frequency last read there or set by the panel.
 class RigctldPoller : public QObject {
@@ -41,8 +43,8 @@ public:
     // radioAnswers: the link may be shown up. After a link lost in the middle of a round, the radio has to
     // answer a round whole first: rigctld 4.7 answers the frequency of a silent radio from its cache.
     using RoundHandler = std::function<void(std::int32_t changed, bool wroteMeanwhile, bool radioAnswers)>;
-    // The link cannot be trusted any more: drop it.
-    using FailureHandler = std::function<void(const std::string& reason)>;
+    // The radio stopped answering: the link is to be shown down until a round is answered whole.
+    using SilenceHandler = std::function<void(const std::string& reason)>;
     // The reads that fail changed (ReadGaps::Describe).
     using GapsHandler = std::function<void()>;
 
@@ -50,7 +52,7 @@ public:
     static constexpr int ReadAnswerMs = 1000;
 
     RigctldPoller(RigctldLink& link, RigctldCaps& caps, int pollMs, RoundHandler onRound,
-                  FailureHandler onFailure, GapsHandler onGaps);
+                  SilenceHandler onSilence, GapsHandler onGaps);
 
     // Starts polling the opened link with a round that reads everything.
     void Start();
@@ -58,6 +60,9 @@ public:
     void ForgetGaps() { gaps_.Forget(); }
     // Stops polling; a round under way is forgotten.
     void Stop();
+    // The radio left something unanswered beyond all patience (a write, or the link overdue): the link is
+    // shown up again only once a round that starts after now is answered whole.
+    void RadioSilent();
     // A new poll interval, for the next Start.
     void SetPollMs(int pollMs) { schedule_ = RigctldPollSchedule(pollMs); }
     // The panel selected this VFO.
@@ -98,7 +103,7 @@ private:
     RigctldCaps& caps_;
     RigctldPollSchedule schedule_;
     RoundHandler onRound_;
-    FailureHandler onFailure_;
+    SilenceHandler onSilence_;
     GapsHandler onGaps_;
     QTimer timer_;
     QTimer answerDeadline_;

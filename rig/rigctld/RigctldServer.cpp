@@ -37,6 +37,10 @@ public:
         cacheHeld_.setTimerType(Qt::PreciseTimer); // a coarse one may end up to 5 % early
         connect(&cacheHeld_, &QTimer::timeout, this, [this] { cacheLimit_.Release(link_); });
         connect(&link_, &RigctldLink::Opened, this, [this] { OnLinkOpened(); });
+        connect(&link_, &RigctldLink::Overdue, this, [this](const QString& reason) {
+            poller_->RadioSilent();
+            ShowRadioSilent(reason.toStdString());
+        });
         connect(&link_, &RigctldLink::Lost, this,
                 [this](const QString& reason) { OnLinkLost(reason.toStdString()); });
     }
@@ -223,7 +227,7 @@ private:
             [this](std::int32_t changed, bool wroteMeanwhile, bool radioAnswers) {
                 OnRound(changed, wroteMeanwhile, radioAnswers);
             },
-            [this](const std::string& reason) { FailLink(reason); }, [this] { OnGapsChanged(); });
+            [this](const std::string& reason) { ShowRadioSilent(reason); }, [this] { OnGapsChanged(); });
     }
 
     static std::string BytesOf(const RigVariant& value, const char* what) {
@@ -290,10 +294,11 @@ private:
                 if (holdsCache)
                     HoldCache();
                 // A refused write shows as the unchanged value at the next poll; a radio that stopped
-                // answering brings the link down.
-                if (reply.TimedOut())
-                    FailLink("the radio did not answer a write");
-                else if (reply.Ok() && taken)
+                // answering shows the link down.
+                if (reply.TimedOut()) {
+                    poller_->RadioSilent();
+                    ShowRadioSilent("the radio did not answer a write");
+                } else if (reply.Ok() && taken)
                     taken();
             },
             RigctldLink::Kind::Write);
@@ -341,6 +346,13 @@ private:
     void OnGapsChanged() {
         // Shown beside the readout, which stays live.
         if (linkState_.Up())
+            Raise(DISPID_StatusChange, {1});
+    }
+
+    // The connection stays: rigctld is still at work for it, and the poll finds when the radio is back.
+    void ShowRadioSilent(const std::string& reason) {
+        writeVfo_.reset();
+        if (linkState_.WentDown(reason))
             Raise(DISPID_StatusChange, {1});
     }
 

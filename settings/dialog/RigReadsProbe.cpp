@@ -43,12 +43,14 @@ RigReadsProbe::RigReadsProbe(QObject* parent) : QObject(parent) {
                        AskAfterVfo(vfo.value_or(RigVfo::A));
                    });
     });
-    connect(&link_, &RigctldLink::Lost, this, [this](const QString&) {
-        // What is not answered by now does not work.
+    // What is not answered by now does not work.
+    const auto settleTheRest = [this] {
         for (Read& read : reads_)
             read.works = read.works.value_or(false);
         FinishWhenAnswered();
-    });
+    };
+    connect(&link_, &RigctldLink::Overdue, this, settleTheRest);
+    connect(&link_, &RigctldLink::Lost, this, settleTheRest);
 }
 
 void RigReadsProbe::Start(const QString& host, quint16 port, const std::optional<RadioPower>& power) {

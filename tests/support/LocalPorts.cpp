@@ -3,7 +3,9 @@
 #include "tools/Loopback.h"
 
 #include <arpa/inet.h>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <stdexcept>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -34,6 +36,27 @@ bool Listens(int port) {
     const bool listens = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
     close(fd);
     return listens;
+}
+
+std::set<int> ClientPortsOf(int port) {
+    // "sl local_address rem_address st ...": addresses as hex IP:port, state 01 for established.
+    constexpr const char* Established = "01";
+    std::set<int> clients;
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    std::getline(table, line);
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state;
+        if (!(fields >> slot >> local >> remote >> state) || state != Established)
+            continue;
+        const auto portOf = [](const std::string& address) {
+            return std::stoi(address.substr(address.find(':') + 1), nullptr, 16);
+        };
+        if (portOf(remote) == port)
+            clients.insert(portOf(local));
+    }
+    return clients;
 }
 
 } // namespace tarvex::test

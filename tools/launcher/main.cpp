@@ -300,8 +300,15 @@ private:
     std::string Pty() const { return options_.dir + "/radio.pty"; }
 
     std::string Execute(const std::string& command) {
-        if (command == "kill-rigctld" || command == "kill-catsim") {
-            Kill(command == "kill-rigctld" ? rigctld_ : catsim_);
+        if (command == "kill-rigctld") {
+            Kill(rigctld_);
+            return "ok";
+        }
+        if (command == "kill-catsim") {
+            Kill(catsim_);
+            // As a USB serial device pulled out: its name goes too, so that rigctld, opening the radio
+            // again, cannot reach a terminal the system has since given to another program.
+            unlink(Pty().c_str());
             return "ok";
         }
         if (command == "start-rigctld")

@@ -201,7 +201,7 @@ TEST_F(OwnRigctldPanelTest, TestInTheSetupReadsTheRadioBesideTheRunningLink) {
     });
     Find<QAction>(Find<QMenu>(*form, "PopupMenu1"), "OmniRigsettings1").trigger();
 
-    EXPECT_EQ(result, "Frequency: 7074000 Hz");
+    EXPECT_EQ(result, "Frequency: 7074000 Hz\nfrequency, mode, split, VFO, VFO B, power: yes");
     const std::vector<pid_t> daemons = RigctldsOnPort(port);
     radio->Dial('A', 10136000);
     EXPECT_TRUE(Shows("10.136.00")) << Text("Label2").toStdString();

@@ -5,12 +5,14 @@
 
 #include "panel/Readout.h"
 #include "tests/integration/panel/LivePanel.h"
+#include "tests/support/LocalPorts.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -63,6 +65,7 @@ protected:
         int downs = 0;
         qint64 firstShownMs = -1;
         std::vector<qint64> followMs; // per dial change
+        std::set<int> connections;    // the panel's, by client port
     };
 
     Watch OpenAndWatch(qint64 windowMs) {
@@ -79,6 +82,8 @@ protected:
         while (since.elapsed() < windowMs) {
             if (watch.firstShownMs < 0 && Shows(hz))
                 watch.firstShownMs = since.elapsed();
+            const std::set<int> clients = ClientPortsOf(radio->Port());
+            watch.connections.insert(clients.begin(), clients.end());
             const bool nowDown = watch.firstShownMs >= 0 && ShownDown();
             watch.downs += nowDown && !down;
             down = nowDown;
@@ -113,9 +118,13 @@ TEST_P(RadioGapsTableTest, TheFrequencyStaysLiveOnOneConnectionAndTheGapIsAskedR
 
     EXPECT_GE(watch.firstShownMs, 0) << "the frequency was never shown";
     EXPECT_LE(watch.firstShownMs, 2000) << "the frequency waited for the read the radio does not give";
-    // A refused read costs no connection; an unanswered one holds rigctld long enough that one drop may be
-    // the daemon's own (it opens the radio again after the timeout).
+    // A refused read never shows the link down; an unanswered one holds rigctld, and with it the frequency,
+    // for longer than the link waits the first time. Neither costs the connection: rigctld goes on with the
+    // read, opens the radio again after the timeout, and Hamlib 4.5.4 aborts when another connection's
+    // command comes in meanwhile.
     EXPECT_LE(watch.downs, gap.unanswered ? 1 : 0) << "the link was shown down";
+    EXPECT_EQ(watch.connections.size(), 1u)
+        << "connections from ports " << ::testing::PrintToString(watch.connections);
     ASSERT_GE(watch.followMs.size(), 3u) << "the dial was not followed";
     // Once the gap is learned, the dial shows within a few polls.
     EXPECT_LE(watch.followMs.back(), 2000) << ::testing::PrintToString(watch.followMs);
@@ -124,8 +133,8 @@ TEST_P(RadioGapsTableTest, TheFrequencyStaysLiveOnOneConnectionAndTheGapIsAskedR
     EXPECT_TRUE(boxes.Boxes().empty()) << ::testing::PrintToString(boxes.Boxes());
 
     // rigctld sends each ask of the command up to 4 times (Hamlib's retries). The panel asks a refused read
-    // twice, and an unanswered one at most twice (again once, when the first cost the connection), and each
-    // of rigctld's openings of the radio after a timeout sends it up to 4 times more. Asked at each round
+    // twice and an unanswered one at most twice, and each of rigctld's openings of the radio after a timeout
+    // sends it up to 4 times more. Asked at each round
     // instead, a command would be sent more than 40 times in these 30 s.
     const auto trace = radio->TraceCommands();
     const long sent = Count(trace, traceBefore, gap.command);
@@ -146,6 +155,7 @@ TEST_F(RadioGapsTest, ARefusedModeAndASilentVfoBLeaveVfoALiveOnOneConnection) {
     EXPECT_GE(watch.firstShownMs, 0);
     EXPECT_LE(watch.firstShownMs, 2000);
     EXPECT_EQ(watch.downs, 0) << "the link was shown down";
+    EXPECT_EQ(watch.connections.size(), 1u);
     ASSERT_FALSE(watch.followMs.empty());
     EXPECT_LE(watch.followMs.back(), 2000) << ::testing::PrintToString(watch.followMs);
     EXPECT_TRUE(Hint().contains(QString("What the radio does not tell: "))) << Hint().toStdString();
