@@ -18,8 +18,6 @@ namespace tarvex {
 
 namespace {
 
-constexpr std::string_view GetVfoName = "get_vfo";
-
 std::int64_t NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
@@ -76,7 +74,7 @@ bool TakeMode(RigState& seen, const RigctldReply& reply) {
 struct RigctldPoller::Read {
     PollItem item;
     std::string line;
-    std::string name; // rigctld's name for the command: what ReadGaps keeps
+    std::string name; // the command line: what ReadGaps keeps
     Take take;
     NotKnown notKnown;
     std::optional<RigVfo> frequencyOf;  // for a frequency read, the VFO it reads
@@ -174,10 +172,10 @@ void RigctldPoller::StartRound() {
     round->seen = state_;
     round->serial = ++roundSerial_;
     round->writes = writes_;
-    if (gaps_.Failing(std::string(GetVfoName)))
+    const RigctldCommands commands(link_.VfoArguments());
+    if (gaps_.Failing(commands.GetVfo()))
         round->seen.rx = selected_;
     const RigVfo current = round->seen.rx;
-    const RigctldCommands commands(link_.VfoArguments());
     for (const PollItem item : due) {
         switch (item) {
         case PollItem::VfoAndSplit:
@@ -247,7 +245,8 @@ void RigctldPoller::AskOtherFrequency(Round& round, PollItem item, RigVfo curren
 }
 
 void RigctldPoller::Ask(Round& round, PollItem item, const std::string& line, Take take, NotKnown notKnown) {
-    std::string name = RigctldCommands::FramingOf(line).echo;
+    // With VFO arguments the reads of both VFOs are one command: each line is a gap of its own.
+    std::string name = line;
     const bool rests = !gaps_.MayAsk(name, NowMs());
     round.reads.push_back({item, line, std::move(name), std::move(take), std::move(notKnown), {}, {}, rests});
 }
