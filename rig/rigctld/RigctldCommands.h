@@ -17,14 +17,17 @@ struct FrequencyQuery {
 };
 
 // The command lines (without their line break) sent to one rigctld. Every command but \chk_vfo asks for
-// extended replies ('+') so that each answer ends with an RPRT line. When rigctld runs with VFO arguments
-// (--vfo), commands that act on a VFO name it; otherwise they act on rigctld's current VFO. VFOs are named
-// as rigctld names them for the radio (RigctldCaps).
+// extended replies ('+') so that each answer ends with an RPRT line. With VFO arguments (rigctld --vfo, or
+// asked for by the connection), commands that act on a VFO name it; otherwise they act on rigctld's current
+// VFO, which every client of the daemon shares. VFOs are named as rigctld
+// names them for the radio (RigctldCaps).
 class RigctldCommands {
 public:
     RigctldCommands(bool vfoArguments, VfoNaming naming) : vfoArguments_(vfoArguments), naming_(naming) {}
 
     static std::string CheckVfoMode() { return "+\\chk_vfo"; }
+    // VFO arguments for the commands of this connection only.
+    static std::string AskVfoArguments() { return "+\\set_vfo_opt 1"; }
     // The daemon's read cache timeout, in ms: its answer carries "Timeout (msecs)".
     static std::string GetCache() { return "+\\get_cache"; }
     static std::string SetCache(int timeoutMs) { return "+\\set_cache " + std::to_string(timeoutMs); }
@@ -41,7 +44,7 @@ public:
 
     std::string SetVfo(RigVfo vfo) const;
     // Sets the frequency of target while current is rigctld's current VFO; without VFO arguments that
-    // means selecting target around the write.
+    // means selecting target around the write, which other clients may see between the lines.
     std::vector<std::string> SetFrequency(RigVfo target, RigVfo current, std::int32_t hz) const;
     std::string SetSplit(bool on, RigVfo rx, RigVfo tx) const;
     std::string SetMode(const RigMode& mode, RigVfo current) const;

@@ -127,6 +127,7 @@ void RigctldLink::OnConnected() {
     if (state_ != State::Connecting)
         return;
     state_ = State::Checking;
+    askedForVfoArguments_ = false;
     deadline_.stop();
     sinceReply_.start();
     // Requests go out at once rather than waiting for the answer to the ones before (Nagle).
@@ -143,6 +144,19 @@ void RigctldLink::OnVfoMode(const RigctldReply& reply) {
                                                                      : reply.fields.front().second;
     if (answer != "0" && answer != "1") {
         Fail(QStringLiteral("rigctld gave an unexpected answer to \\chk_vfo"));
+        return;
+    }
+    if (answer == "0" && !askedForVfoArguments_) {
+        // Without VFO arguments a write to the other VFO means switching rigctld's one current VFO, which
+        // every client of the daemon shares. rigctld keeps the option per connection (4.5.4, 4.6.5, 4.7.2
+        // parse other clients' commands as before); 4.5 takes it while answering RPRT -11, hence the check.
+        askedForVfoArguments_ = true;
+        const auto unwritten = std::find_if(queue_.begin(), queue_.end(),
+                                            [](const Request& request) { return !request.written; });
+        queue_.insert(unwritten, {{RigctldCommands::AskVfoArguments(), {}},
+                                  {RigctldCommands::CheckVfoMode(),
+                                   [this](const RigctldReply& again) { OnVfoMode(again); }}});
+        WritePending();
         return;
     }
     vfoArguments_ = answer == "1";

@@ -68,7 +68,8 @@ public:
     void Drain(int timeoutMs);
 
     bool IsOpen() const { return state_ == State::Open; }
-    // Whether rigctld runs with VFO arguments (--vfo); known once open.
+    // Whether commands on this connection name their VFO: rigctld runs with --vfo, or took the option for
+    // this connection when asked; known once open.
     bool VfoArguments() const { return vfoArguments_; }
 
     enum class Kind { Read, Write };
@@ -118,6 +119,7 @@ private:
     std::deque<Request> queue_;
     State state_ = State::Closed;
     bool vfoArguments_ = false;
+    bool askedForVfoArguments_ = false;
     bool quiet_ = false;
     bool droppedByPeer_ = false;  // rigctld closed the connection it had accepted
     bool radioReopening_ = false; // rigctld's last reply gave up on the radio, which it now opens again

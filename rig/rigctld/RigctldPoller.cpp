@@ -18,7 +18,11 @@ namespace tarvex {
 
 namespace {
 
-constexpr std::string_view GetVfoName = "get_vfo";
+// A read's gap is the radio's whatever the VFOs are called and however rigctld is asked: with VFO
+// arguments both VFOs' frequencies are one command.
+std::string GapName(const std::string& line, std::string_view relation = {}) {
+    return RigctldCommands::FramingOf(line).echo + std::string(relation);
+}
 
 std::int64_t NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -76,7 +80,7 @@ bool TakeMode(RigState& seen, const RigctldReply& reply) {
 struct RigctldPoller::Read {
     PollItem item;
     std::string line;
-    std::string name; // rigctld's name for the command: what ReadGaps keeps
+    std::string name; // what ReadGaps keeps: rigctld's name for the command, and for a frequency which VFO
     Take take;
     NotKnown notKnown;
     std::optional<RigVfo> frequencyOf;  // for a frequency read, the VFO it reads
@@ -181,10 +185,10 @@ void RigctldPoller::StartRound() {
     round->seen = state_;
     round->serial = ++roundSerial_;
     round->writes = writes_;
-    if (gaps_.Failing(std::string(GetVfoName)))
+    const RigctldCommands commands = Commands();
+    if (gaps_.Failing(GapName(commands.GetVfo())))
         round->seen.rx = selected_;
     const RigVfo current = round->seen.rx;
-    const RigctldCommands commands = Commands();
     for (const PollItem item : due) {
         switch (item) {
         case PollItem::VfoAndSplit:
@@ -247,7 +251,8 @@ void RigctldPoller::AskFrequency(Round& round, PollItem item, RigVfo vfo, RigVfo
                 (vfo == RigVfo::A ? seen.freqA : seen.freqB) = *hz;
             return hz.has_value();
         },
-        [vfo](RigState& seen) { (vfo == RigVfo::A ? seen.freqA : seen.freqB) = 0; });
+        [vfo](RigState& seen) { (vfo == RigVfo::A ? seen.freqA : seen.freqB) = 0; },
+        vfo == current ? "" : " of the other VFO");
     round.reads.back().frequencyOf = vfo;
 }
 
@@ -263,8 +268,10 @@ void RigctldPoller::AskOtherFrequency(Round& round, PollItem item, RigVfo curren
     caps_.Ask(link_);
 }
 
-void RigctldPoller::Ask(Round& round, PollItem item, const std::string& line, Take take, NotKnown notKnown) {
-    std::string name = RigctldCommands::FramingOf(line).echo;
+void RigctldPoller::Ask(Round& round, PollItem item, const std::string& line, Take take, NotKnown notKnown,
+                        std::string_view relation) {
+    // With VFO arguments the reads of both VFOs are one command: each line is a gap of its own.
+    std::string name = GapName(line, relation);
     const bool rests = !gaps_.MayAsk(name, NowMs());
     round.reads.push_back({item, line, std::move(name), std::move(take), std::move(notKnown), {}, {}, rests});
 }

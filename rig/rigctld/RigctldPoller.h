@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tarvex {
 
@@ -90,7 +91,9 @@ private:
 
     RigctldCommands Commands() const;
     void StartRound();
-    void Ask(Round& round, PollItem item, const std::string& line, Take take, NotKnown notKnown);
+    // relation: what tells this read from another of the same command ("of the other VFO").
+    void Ask(Round& round, PollItem item, const std::string& line, Take take, NotKnown notKnown,
+             std::string_view relation = {});
     void AskFrequency(Round& round, PollItem item, RigVfo vfo, RigVfo current);
     void AskOtherFrequency(Round& round, PollItem item, RigVfo current);
     void Send(const std::shared_ptr<Round>& round, std::size_t index);

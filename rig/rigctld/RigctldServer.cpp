@@ -36,6 +36,9 @@ public:
         cacheHeld_.setInterval(RigctldCacheLimit::HoldMs);
         cacheHeld_.setTimerType(Qt::PreciseTimer); // a coarse one may end up to 5 % early
         connect(&cacheHeld_, &QTimer::timeout, this, [this] { cacheLimit_.Release(link_); });
+        selectionDue_.setSingleShot(true);
+        selectionDue_.setInterval(0);
+        connect(&selectionDue_, &QTimer::timeout, this, [this] { SendSelection(); });
         connect(&link_, &RigctldLink::Opened, this, [this] { OnLinkOpened(); });
         connect(&link_, &RigctldLink::Overdue, this, [this](const QString& reason) {
             poller_->RadioSilent();
@@ -175,6 +178,7 @@ public:
         const std::string bytes = BytesOf(command, "command");
         const std::string line = RigctldCommands::SendRaw(bytes, replyLength, BytesOf(replyEnd, "reply end"));
         RequireLink();
+        SendSelection();
         poller_->WriteSent(false);
         link_.Send(
             line,
@@ -210,6 +214,7 @@ public:
         const auto at = Transmitting();
         if (!at)
             throw RigError("The power cannot be set before the radio's frequency and mode have been read");
+        SendSelection();
         poller_->WriteSent(false);
         power_.Write(link_, Commands(), *at, watts, [this](const std::string& reason) { FailLink(reason); });
     }
@@ -309,10 +314,33 @@ private:
         cacheHeld_.start();
     }
 
+    // With VFO arguments every write names its VFO, so a selection waits for the end of this turn of the
+    // event loop: a step selects the other VFO and then the receiving one again, and a daemon shared with
+    // other programs must not show them that switch. Without them the writes that follow need it at once.
     void SelectVfo(RigVfo vfo) {
-        Write(Commands().SetVfo(vfo));
         writeVfo_ = vfo;
         poller_->VfoSelected(vfo);
+        if (!link_.VfoArguments()) {
+            Select(vfo);
+            return;
+        }
+        // Counted as a write at once, so that a round answered meanwhile does not forget the selection.
+        poller_->WriteSent(false);
+        dueSelection_ = vfo;
+        selectionDue_.start();
+    }
+
+    // The selection of this turn, unless the daemon's current VFO is already the one selected.
+    void SendSelection() {
+        selectionDue_.stop();
+        const std::optional<RigVfo> due = std::exchange(dueSelection_, std::nullopt);
+        if (due && *due != selectedVfo_.value_or(State().rx))
+            Select(*due);
+    }
+
+    void Select(RigVfo vfo) {
+        Write(Commands().SetVfo(vfo));
+        selectedVfo_ = vfo;
     }
 
     void SetFrequency(RigVfo target, std::int32_t hz) {
@@ -333,8 +361,10 @@ private:
     }
 
     void OnRound(std::int32_t changed, bool wroteMeanwhile, bool radioAnswers) {
-        if (!wroteMeanwhile)
+        if (!wroteMeanwhile) {
             writeVfo_.reset();
+            selectedVfo_.reset();
+        }
         const bool cameUp = radioAnswers && linkState_.CameUp();
         const auto keepAlive = weak_from_this().lock(); // a handler of the first may drop the last reference
         if (changed != 0)
@@ -378,7 +408,10 @@ private:
             return;
         }
         poller_->Stop();
+        selectionDue_.stop();
+        dueSelection_.reset();
         writeVfo_.reset();
+        selectedVfo_.reset();
         const bool wasUp = linkState_.WentDown(reason);
         if (!retry_.isActive() && !Switching())
             retry_.start(linkState_.TakeRetryPauseMs());
@@ -400,9 +433,13 @@ private:
     RigctldPower power_;
     QTimer retry_;
     QTimer cacheHeld_;                // runs while the cache is held after a VFO or split write
+    QTimer selectionDue_;             // runs from a VFO selection to the end of its turn of the event loop
     std::function<void()> endSwitch_; // moves the link to the new settings; set while switching
     bool awaitingDaemon_ = false;     // the program's own daemon has been started and does not listen yet
     std::optional<RigVfo> writeVfo_;
+    // The daemon's current VFO as last selected here, until a poll started after that has read it.
+    std::optional<RigVfo> selectedVfo_;
+    std::optional<RigVfo> dueSelection_; // selected in this turn, not sent yet
 };
 
 RigctldServerProvider::RigctldServerProvider(RigLinkSettings settings)

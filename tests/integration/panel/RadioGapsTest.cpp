@@ -159,8 +159,8 @@ TEST_F(RadioGapsTest, ARefusedModeAndASilentVfoBLeaveVfoALiveOnOneConnection) {
     ASSERT_FALSE(watch.followMs.empty());
     EXPECT_LE(watch.followMs.back(), 2000) << ::testing::PrintToString(watch.followMs);
     EXPECT_TRUE(Hint().contains(QString("What the radio does not tell: "))) << Hint().toStdString();
-    EXPECT_TRUE(Hint().contains(QString("\"+m\""))) << Hint().toStdString();
-    EXPECT_TRUE(Hint().contains(QString("get_vfo_info VFOB"))) << Hint().toStdString();
+    EXPECT_TRUE(Hint().contains(QString("\"+m currVFO\""))) << Hint().toStdString();
+    EXPECT_TRUE(Hint().contains(QString("\"+f VFOB\""))) << Hint().toStdString();
     EXPECT_TRUE(boxes.Boxes().empty()) << ::testing::PrintToString(boxes.Boxes());
 }
 

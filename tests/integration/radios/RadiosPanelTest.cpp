@@ -5,17 +5,22 @@
 #include "panel/Readout.h"
 #include "tests/integration/panel/LivePanel.h"
 #include "tests/integration/radios/CatSets.h"
+#include "tests/support/RigctldClient.h"
 
 #include <QLabel>
 #include <QProgressBar>
 #include <QTest>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <gmock/gmock.h>
+#include <mutex>
 #include <set>
 #include <stdexcept>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -75,6 +80,68 @@ std::pair<int, int> HamlibRelease() {
 // How long the panel polls an idle radio: every item is read in it at least once, the other VFO (every
 // 5 s), and the power, the mode, the VFO and split (every 2 s or more often) at least three times.
 constexpr auto IdleWindow = 6s;
+
+// Two other clients of the panel's rigctld, each on its own connection and thread: one polls as WSJT-X does
+// (v, s, f, m and t every second), one reads the frequency every 5 ms. Every frequency either is answered is
+// kept, in order.
+class Neighbours {
+public:
+    explicit Neighbours(int port)
+        : wsjtx_([this, port] {
+              Poll(port, {"+v", "+s", "+f", "+m", "+t"}, 1000ms);
+          }),
+          reader_([this, port] { Poll(port, {"+f"}, 5ms); }) {}
+    ~Neighbours() {
+        stop_ = true;
+        wsjtx_.join();
+        reader_.join();
+    }
+    Neighbours(const Neighbours&) = delete;
+    Neighbours& operator=(const Neighbours&) = delete;
+
+    // How many frequencies were answered so far; the answers from a count on.
+    std::size_t Count() {
+        const std::lock_guard lock(mutex_);
+        return answers_.size();
+    }
+    std::vector<std::string> Since(std::size_t from) {
+        const std::lock_guard lock(mutex_);
+        return {answers_.begin() + static_cast<std::ptrdiff_t>(std::min(from, answers_.size())),
+                answers_.end()};
+    }
+    // What went wrong on a client's connection; empty while both work.
+    std::string Failure() {
+        const std::lock_guard lock(mutex_);
+        return failure_;
+    }
+
+private:
+    void Poll(int port, const std::vector<std::string>& lines, std::chrono::milliseconds pause) {
+        try {
+            RigctldClient client(port);
+            while (!stop_) {
+                for (const std::string& line : lines) {
+                    const std::string hz = client.Ask(line, "Frequency");
+                    if (line == "+f") {
+                        const std::lock_guard lock(mutex_);
+                        answers_.push_back(hz);
+                    }
+                }
+                std::this_thread::sleep_for(pause);
+            }
+        } catch (const std::exception& error) {
+            const std::lock_guard lock(mutex_);
+            failure_ = error.what();
+        }
+    }
+
+    std::atomic<bool> stop_ = false;
+    std::mutex mutex_;
+    std::vector<std::string> answers_;
+    std::string failure_;
+    std::thread wsjtx_;
+    std::thread reader_;
+};
 
 class RadiosPanelTest : public LivePanelTest, public ::testing::WithParamInterface<RadioRow> {
 protected:
@@ -207,6 +274,65 @@ TEST_P(RadiosPanelTest, AStepOpensASplitFromVfoAAndFromVfoB) {
         << "VFO B never showed as receiving: " << radio->State();
     ASSERT_EQ(Text("Label7"), "OFF") << radio->State();
     ExpectStepOpensSplit('B');
+    EXPECT_THAT(boxes.Boxes(), IsEmpty());
+}
+
+// rigctld has one current VFO for all its clients. While the panel steps the transmit VFO 16 times from
+// VFO A and from VFO B, the clients beside it are answered the receiving VFO's frequency only; after each
+// click on a VFO, that VFO's alone.
+TEST_P(RadiosPanelTest, ClientsBesideThePanelAreAnsweredOnlyTheReceivingVfosFrequency) {
+    ASSERT_NO_FATAL_FAILURE(StartOnRadio());
+    ASSERT_TRUE(WaitUntil([&] { return Receives("Label3"); }, 3s)) << "VFO A never showed as receiving";
+    Neighbours neighbours(radio->Port());
+    ASSERT_TRUE(WaitUntil([&] { return neighbours.Count() > 10; }, 3s)) << neighbours.Failure();
+    const auto expectOnly = [&](const std::string& hz, std::size_t from, const char* during) {
+        const std::vector<std::string> answers = neighbours.Since(from);
+        EXPECT_THAT(answers, ::testing::Each(hz))
+            << during << ": " << std::count(answers.begin(), answers.end(), hz) << " of " << answers.size()
+            << " answers were " << hz;
+        EXPECT_EQ(neighbours.Failure(), "");
+    };
+    const auto stepSixteenTimes = [&](char receiving) {
+        const std::string tx = receiving == 'A' ? "freqB" : "freqA";
+        const std::string rx(1, receiving);
+        const std::string receiveHz = radio->StateValue("freq" + rx);
+        const std::size_t from = neighbours.Count();
+        for (int step = 1; step <= 16; ++step) {
+            Click("Button11");
+            const std::string wanted = std::to_string(std::stoi(receiveHz) + 1000 * step);
+            ASSERT_TRUE(
+                WaitUntil([&] { return radio->StateValue(tx) == wanted && ShowsOffset(1000 * step); }, 5s))
+                << "from VFO " << rx << ", step " << step << ": " << radio->State();
+        }
+        expectOnly(receiveHz, from, receiving == 'A' ? "steps from VFO A" : "steps from VFO B");
+    };
+    ASSERT_NO_FATAL_FAILURE(stepSixteenTimes('A'));
+    // Hamlib's Kenwood back end cannot end a split from VFO B (FR1; FT0;): only this one is ended.
+    Click("Label1");
+    ASSERT_TRUE(WaitUntil([&] { return radio->StateValue("split") == "off" && Text("Label7") == "OFF"; }, 5s))
+        << radio->State();
+
+    // A click on a frequency makes its VFO the receiving one: once it shows, the clients read that VFO.
+    radio->Dial('B', 7074000);
+    for (const char* label : {"Label6", "Label2", "Label6"}) {
+        const std::string hz = radio->StateValue(label == std::string("Label6") ? "freqB" : "freqA");
+        Click(label);
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                return Shows(label, hz) &&
+                       neighbours.Since(neighbours.Count() - 1) == std::vector<std::string>{hz};
+            },
+            5s))
+            << label << ": " << ::testing::PrintToString(neighbours.Since(neighbours.Count() - 1));
+        const std::size_t from = neighbours.Count();
+        WaitUntil([] { return false; }, 1500ms);
+        expectOnly(hz, from, label);
+    }
+    const std::pair<int, int> since = GetParam().stepFromVfoBSince;
+    if (since != std::pair<int, int>{} && HamlibRelease() >= since) {
+        ASSERT_TRUE(WaitUntil([&] { return Receives("Label8"); }, 3s)) << "VFO B never showed as receiving";
+        ASSERT_NO_FATAL_FAILURE(stepSixteenTimes('B'));
+    }
     EXPECT_THAT(boxes.Boxes(), IsEmpty());
 }
 

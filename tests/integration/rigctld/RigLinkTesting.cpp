@@ -1,7 +1,6 @@
 #include "tests/integration/rigctld/RigLinkTesting.h"
 
 #include <QCoreApplication>
-#include <stdexcept>
 
 namespace tarvex::test {
 
@@ -32,26 +31,6 @@ void RecordedEvents::AttachTo(TOmniRigX& rigLink) {
 std::string BytesOf(const RigVariant& value) {
     const VariantArray* array = value.Array();
     return array ? std::string(array->data.begin(), array->data.end()) : std::string();
-}
-
-RigctldClient::RigctldClient(int port) {
-    socket_.connectToHost("127.0.0.1", static_cast<quint16>(port));
-    if (!socket_.waitForConnected(3000))
-        throw std::runtime_error("rigctld does not accept a second client");
-}
-
-std::string RigctldClient::Ask(const std::string& line, const std::string& field) {
-    socket_.write((line + "\n").c_str());
-    std::string answer;
-    while (answer.find("RPRT") == std::string::npos || answer.back() != '\n') {
-        if (!socket_.waitForReadyRead(3000))
-            throw std::runtime_error("rigctld did not answer " + line);
-        answer += socket_.readAll().toStdString();
-    }
-    const auto at = answer.find(field + ": ");
-    return at == std::string::npos
-               ? ""
-               : answer.substr(at + field.size() + 2, answer.find('\n', at) - at - field.size() - 2);
 }
 
 std::unique_ptr<TOmniRigX> RigLinkTest::ConnectedRigLink(const RigLinkSettings& settings) {

@@ -3,9 +3,9 @@
 #include "rig/OmniRig_TLB.h"
 #include "rig/rigctld/RigctldServer.h"
 #include "tests/support/EventLoopGapMeter.h"
+#include "tests/support/RigctldClient.h"
 #include "tests/support/Wait.h"
 
-#include <QTcpSocket>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <memory>
@@ -30,18 +30,6 @@ struct RecordedEvents {
 };
 
 std::string BytesOf(const RigVariant& value);
-
-// A client of rigctld of the test's own, as a logger beside the panel would be.
-class RigctldClient {
-public:
-    explicit RigctldClient(int port);
-    // The value of the field of the answer to line ("+\\get_cache", "Timeout (msecs)"); raises when rigctld
-    // does not answer within 3 s.
-    std::string Ask(const std::string& line, const std::string& field);
-
-private:
-    QTcpSocket socket_;
-};
 
 // A test of the rig link on a real rigctld.
 class RigLinkTest : public ::testing::Test {

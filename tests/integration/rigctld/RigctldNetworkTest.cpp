@@ -94,7 +94,7 @@ TEST_F(RigctldNetworkTest, RepliesSplitAtEveryByteBesideReadsTheRadioDoesNotGive
     // 4.6 reads the mode without MD0; once it is refused; where the read fails, the mode is not known.
     if (rigLink->Rig1()->Mode() != mode) {
         EXPECT_EQ(rigLink->Rig1()->Mode(), 0);
-        EXPECT_NE(provider_->RadioGaps().value_or("").find("\"+m\""), std::string::npos)
+        EXPECT_NE(provider_->RadioGaps().value_or("").find("\"+m currVFO\""), std::string::npos)
             << provider_->RadioGaps().value_or("");
     }
 }

@@ -112,15 +112,16 @@ TEST_F(RigctldPollTest, RareItemsAreReadLessOftenAndAMovingDialFaster) {
     };
 
     const auto idle = linesDuring([] { RunFor(6000ms); });
-    const long rounds = count(idle, "+f");
+    // The link names the VFO of each read: it asks rigctld for VFO arguments on its own connection.
+    const long rounds = count(idle, "+f VFOA");
     // 250 ms, 750 ms, 1500 ms and 4000 ms apart; a loaded machine may stretch the pauses.
     EXPECT_GE(rounds, 12);
     EXPECT_LE(rounds, 25);
-    EXPECT_LE(count(idle, "+s"), rounds / 3 + 1);
-    EXPECT_EQ(count(idle, "+v"), count(idle, "+s"));
-    EXPECT_LE(count(idle, "+m"), rounds / 6 + 1);
-    EXPECT_LE(count(idle, "+\\get_vfo_info VFOB"), rounds / 16 + 1);
-    EXPECT_GE(count(idle, "+m"), 1);
+    EXPECT_LE(count(idle, "+s currVFO"), rounds / 3 + 1);
+    EXPECT_EQ(count(idle, "+v"), count(idle, "+s currVFO"));
+    EXPECT_LE(count(idle, "+m currVFO"), rounds / 6 + 1);
+    EXPECT_LE(count(idle, "+f VFOB"), rounds / 16 + 1);
+    EXPECT_GE(count(idle, "+m currVFO"), 1);
 
     int hz = 7000000;
     const auto moving = linesDuring([&] {
@@ -130,7 +131,7 @@ TEST_F(RigctldPollTest, RareItemsAreReadLessOftenAndAMovingDialFaster) {
         }
     });
     // 1.5 s of turning at 80 ms against 6 s at 250 ms: well over twice as many reads per second.
-    EXPECT_GT(count(moving, "+f") * 6000 / 1500, 2 * rounds) << "the poll did not follow the dial";
+    EXPECT_GT(count(moving, "+f VFOA") * 6000 / 1500, 2 * rounds) << "the poll did not follow the dial";
     EXPECT_TRUE(WaitUntil([&] { return rigLink->Rig1()->FreqA() == hz; }));
 
     const auto splitOn = linesDuring([&] {
@@ -139,7 +140,7 @@ TEST_F(RigctldPollTest, RareItemsAreReadLessOftenAndAMovingDialFaster) {
         RunFor(300ms);
     });
     // The current VFO's frequency first: a read the radio leaves unanswered holds up what comes after it.
-    const std::vector<std::string> full{"+f", "+v", "+s", "+m", "+\\get_vfo_info VFOB"};
+    const std::vector<std::string> full{"+f VFOA", "+v", "+s currVFO", "+m currVFO", "+f VFOB"};
     EXPECT_NE(std::search(splitOn.begin(), splitOn.end(), full.begin(), full.end()), splitOn.end())
         << "no full round after split changed";
 }

@@ -100,11 +100,11 @@ TEST_P(RigctldWriteOrderTest, WritesReachRigctldInCallOrder) {
     for (const std::string& line : proxy.ClientLines())
         if (line.size() > 2 && std::string("VMFS").find(line[1]) != std::string::npos && line[2] == ' ')
             writes.push_back(line);
-    const std::vector<std::string> expected =
-        vfoArguments ? std::vector<std::string>{"+V VFOB",          "+M VFOB USB 2600", "+F VFOB 14075000",
-                                                "+F VFOA 14073000", "+V VFOA",          "+S VFOA 1 VFOB"}
-                     : std::vector<std::string>{"+V VFOB",     "+M USB 2600", "+F 14075000", "+V VFOA",
-                                                "+F 14073000", "+V VFOB",     "+V VFOA",     "+S 1 VFOB"};
+    // With or without --vfo, the link names the VFO of each write (it asks for VFO arguments on its own
+    // connection): the selections made around the writes to VFO B end where they began, on VFO A, and
+    // rigctld's current VFO, which other clients share, never moves.
+    const std::vector<std::string> expected{"+M VFOB USB 2600", "+F VFOB 14075000", "+F VFOA 14073000",
+                                            "+S VFOA 1 VFOB"};
     EXPECT_THAT(writes, ElementsAreArray(expected));
 
     EXPECT_EQ(radio.State(),
