@@ -187,9 +187,8 @@ TEST_F(MainWindowTest, ANamedInstanceNamesItsRadioInTheTitleTheMenuAndItsBoxes) 
     struct Unnamed {
         ~Unnamed() { QApplication::setApplicationDisplayName("Tarvex"); }
     } unnamed;
-    form = std::make_unique<TForm1>(
-        TForm1Dependencies{.settingsFile = settingsFile.Path(), .rigServers = InMemoryServer(server),
-                           .rigName = "IC-7300"});
+    form = std::make_unique<TForm1>(TForm1Dependencies{
+        .settingsFile = settingsFile.Path(), .rigServers = InMemoryServer(server), .rigName = "IC-7300"});
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
 

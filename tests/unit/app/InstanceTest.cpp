@@ -51,7 +51,9 @@ TEST_F(InstanceTest, TheCommandLineNamesTheInstanceAndItsFile) {
         {{"--rig-name", "IC-7300"}, "IC-7300", "RuzUzivezi-IC-7300.ini"},
         {{"--rig-name=FT-991 shack"}, "FT-991 shack", "RuzUzivezi-FT-991 shack.ini"},
         {{"--rig-name", "first", "--rig-name", "second"}, "second", "RuzUzivezi-second.ini"},
-        {{"--rig-name", "--looks-like-an-option"}, "--looks-like-an-option", "RuzUzivezi---looks-like-an-option.ini"},
+        {{"--rig-name", "--looks-like-an-option"},
+         "--looks-like-an-option",
+         "RuzUzivezi---looks-like-an-option.ini"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
