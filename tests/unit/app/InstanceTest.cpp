@@ -65,7 +65,10 @@ TEST_F(InstanceTest, TheCommandLineNamesTheInstanceAndItsFile) {
     EXPECT_EQ(test::ReadFile(directory / "RuzUzivezi.ini"), DefaultFile);
 }
 
+// Instances whose files name rigctld (as on Linux by default) take one port each.
 TEST_F(InstanceTest, ANamedInstanceStartsWithARigctldPortOfItsOwn) {
+    for (const char* file : {"RuzUzivezi-A.ini", "RuzUzivezi-B.ini"})
+        test::WriteFile(directory / file, "[RigLink]\nServer=rigctld\n");
     const Instance first = Start({"--rig-name", "A"});
     const Instance second = Start({"--rig-name", "B"});
     RigSettings settings;

@@ -464,6 +464,10 @@ TEST_F(SettingsStoreTest, AFolderNamedInSeveralScriptsHoldsTheFileAndIsNamedInEr
 // A named instance's first rigctld port: past the default instance's and every other instance's beside it,
 // written at once. Other servers and a port of the file's own are left as they are.
 TEST_F(SettingsStoreTest, ANamedInstanceClaimsARigctldPortNoOtherInstanceNames) {
+    const std::string rigctld = "[RigLink]\nServer=rigctld\n";
+    // A first start has no file: the platform's server (rigctld, or OmniRig on Windows) decides.
+    const std::optional<std::int32_t> firstStart =
+        RigLinkSettings{}.Server == "rigctld" ? std::optional(4533) : std::nullopt;
     struct Case {
         const char* name;
         std::string content; // of the named file; "-" for none
@@ -471,18 +475,19 @@ TEST_F(SettingsStoreTest, ANamedInstanceClaimsARigctldPortNoOtherInstanceNames) 
         std::optional<std::int32_t> claimed;
     };
     const Case cases[] = {
-        {"first start, alone", "-", {}, 4533},
-        {"first start beside the default", "-", {{"RuzUzivezi.ini", "[RigLink]\nModel=1035\n"}}, 4533},
-        {"the default moved onto 4533", "-", {{"RuzUzivezi.ini", "[RigLink]\nPort=4533\n"}}, 4534},
+        {"first start, alone", "-", {}, firstStart},
+        {"first start beside the default", "-", {{"RuzUzivezi.ini", rigctld + "Model=1035\n"}}, firstStart},
+        {"rigctld chosen, alone", rigctld, {}, 4533},
+        {"rigctld named with a model", rigctld + "Model=1035\n", {}, 4533},
+        {"the default moved onto 4533", rigctld, {{"RuzUzivezi.ini", "[RigLink]\nPort=4533\n"}}, 4534},
         {"other instances in a row",
-         "[Position]\nLeft=5\n",
+         "[Position]\nLeft=5\n" + rigctld,
          {{"RuzUzivezi-A.ini", "[RigLink]\nPort=4533\n"},
           {"RuzUzivezi-B.ini", "[RigLink]\nPort=4534\n"},
           {"RuzUzivezi-C.ini", "[RigLink]\nPort=4536\n"}},
          4535},
-        {"a file not of an instance", "-", {{"Other.ini", "[RigLink]\nPort=4533\n"}}, 4533},
-        {"rigctld named", "[RigLink]\nServer=rigctld\nModel=1035\n", {}, 4533},
-        {"a port of its own", "[RigLink]\nPort=4532\n", {}, std::nullopt},
+        {"a file not of an instance", rigctld, {{"Other.ini", "[RigLink]\nPort=4533\n"}}, 4533},
+        {"a port of its own", rigctld + "Port=4532\n", {}, std::nullopt},
         {"flrig keeps flrig's port", "[RigLink]\nServer=flrig\n", {}, std::nullopt},
         {"OmniRig has no port", "[RigLink]\nServer=omnirig\n", {}, std::nullopt},
     };
@@ -515,9 +520,12 @@ TEST_F(SettingsStoreTest, ANamedInstanceClaimsARigctldPortNoOtherInstanceNames) 
 }
 
 TEST_F(SettingsStoreTest, AClaimThatCannotBeWrittenRaises) {
-    file = directory / "plain-file" / "RuzUzivezi-A.ini";
-    std::ofstream(directory / "plain-file") << "not a directory";
+    file = directory / "RuzUzivezi-A.ini";
+    WriteFile("[RigLink]\nServer=rigctld\n");
+    // The temporary file's place is taken by a folder.
+    fs::create_directories(directory / "RuzUzivezi-A.ini.tmp");
     EXPECT_THROW(SettingsStore(file).ClaimRigctldPort(), SettingsWriteError);
+    EXPECT_EQ(ReadFile(), "[RigLink]\nServer=rigctld\n");
 }
 
 TEST_F(SettingsStoreTest, SaveIntoAFileForADirectoryFails) {
