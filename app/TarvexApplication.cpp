@@ -14,6 +14,11 @@ TarvexApplication::TarvexApplication(int& argc, char** argv) : QApplication(argc
     setWindowIcon(QIcon(ProgramIconResource));
 }
 
+void TarvexApplication::NameInstance(const QString& rigName) {
+    if (!rigName.isEmpty())
+        setApplicationDisplayName(QStringLiteral("Tarvex (%1)").arg(rigName));
+}
+
 bool TarvexApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);

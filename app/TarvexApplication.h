@@ -13,6 +13,9 @@ class TarvexApplication : public QApplication {
 public:
     TarvexApplication(int& argc, char** argv);
 
+    // A named instance's windows and boxes carry its radio's name in their titles: "Tarvex (IC-7300)".
+    void NameInstance(const QString& rigName);
+
     bool notify(QObject* receiver, QEvent* event) override;
 };
 

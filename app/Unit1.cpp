@@ -48,8 +48,9 @@ TForm1::TForm1(TForm1Dependencies dependencies, QWidget* parent)
       CustomValidTimer(powerTimers_, Guarded([this] { power_.OnCustomValidTimer(); })),
       power_(settings_, *this), powerHint_(controls_.ProgressBar1->toolTip().toStdString()) {
     setObjectName("Form1");
-    // Without a title bar, the title is only what the taskbar shows: the program's title. Qt would add the
-    // program's name to any other ("Rig1 - Tarvex").
+    // Without a title bar, the title is only what the taskbar shows: the program's title, with a named
+    // instance's radio (TarvexApplication::NameInstance). Qt would add the program's name to any other
+    // ("Rig1 - Tarvex").
     setWindowTitle(QGuiApplication::applicationDisplayName());
     setFixedSize(PanelClientSize + QSize(2 * FrameWidth, 2 * FrameWidth));
     client_->setObjectName("ClientArea");
@@ -73,6 +74,13 @@ TForm1::~TForm1() {
 void TForm1::CreateMenu() {
     popupMenu1_ = new QMenu(this);
     popupMenu1_->setObjectName("PopupMenu1");
+    // With two panels on the desktop, the menu says whose it is.
+    if (!dependencies_.rigName.isEmpty()) {
+        QAction* caption = popupMenu1_->addAction(dependencies_.rigName);
+        caption->setObjectName("RigName1");
+        caption->setEnabled(false);
+        popupMenu1_->addSeparator();
+    }
     const auto addItem = [this](const char* name, const char* caption, void (TForm1::*handler)()) {
         QAction* item = popupMenu1_->addAction(caption);
         item->setObjectName(name);

@@ -12,6 +12,7 @@
 #include "settings/RigSettings.h"
 #include "settings/SettingsStore.h"
 
+#include <QString>
 #include <QWidget>
 #include <filesystem>
 #include <memory>
@@ -29,6 +30,8 @@ class TForm2;
 struct TForm1Dependencies {
     std::filesystem::path settingsFile;
     RigServerFactory rigServers = MakeRigServer;
+    // A named instance's radio, the menu's caption; empty for the default instance.
+    QString rigName{};
 };
 
 // The main panel: a borderless black 281 x 73 strip with a thin raised frame, dragged by its background,

@@ -1,10 +1,16 @@
 // Tarvex: a control panel for an amateur-radio transceiver.
 
 #include "app/DisplayPlatform.h"
+#include "app/ErrorBox.h"
+#include "app/Instance.h"
 #include "app/ProgramPath.h"
 #include "app/TarvexApplication.h"
 #include "app/Unit1.h"
 #include "settings/SettingsLocation.h"
+
+#include <cstdlib>
+#include <iostream>
+#include <optional>
 
 int main(int argc, char** argv) {
     if (const auto platform = tarvex::PreferredPlatform(tarvex::SettingsEnvironment::DefaultVariable))
@@ -16,8 +22,19 @@ int main(int argc, char** argv) {
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     tarvex::TarvexApplication application(argc, argv);
 
-    tarvex::TForm1 form1(
-        {tarvex::SettingsFilePath(tarvex::FileSystemPath(QCoreApplication::applicationFilePath()))});
+    std::optional<tarvex::Instance> instance;
+    try {
+        instance = tarvex::StartInstance(QCoreApplication::arguments(),
+                                         tarvex::FileSystemPath(QCoreApplication::applicationFilePath()));
+    } catch (const std::exception& error) {
+        // Said on the terminal too, for a start from a shell or a script.
+        std::cerr << "tarvex: " << tarvex::ErrorBoxText(error.what()) << '\n';
+        tarvex::ShowErrorBox(error.what());
+        return EXIT_FAILURE;
+    }
+    application.NameInstance(instance->rigName);
+
+    tarvex::TForm1 form1({.settingsFile = instance->settingsFile, .rigName = instance->rigName});
     form1.show();
     return QApplication::exec();
 }

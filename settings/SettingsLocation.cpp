@@ -7,6 +7,16 @@ namespace tarvex {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// What comes before a named instance's name: "RuzUzivezi-".
+std::u8string NamedPrefix() {
+    const std::u8string stem = fs::path(SettingsFileName).stem().u8string();
+    return stem + u8"-";
+}
+
+} // namespace
+
 std::optional<std::string> SettingsEnvironment::DefaultVariable(const char* name) {
     if (const char* value = std::getenv(name))
         return std::string(value);
@@ -30,6 +40,21 @@ fs::path SettingsFilePath(const fs::path& executable,
         return fs::path(*home) / ".config" / "tarvex" / SettingsFileName;
     return besideExecutable;
 #endif
+}
+
+fs::path NamedSettingsFilePath(const fs::path& defaultFile, std::string_view rigName) {
+    // Built from UTF-8 units, so that Windows spells every letter of the name in the file's wide name.
+    const std::u8string name(rigName.begin(), rigName.end());
+    return defaultFile.parent_path() /
+           (NamedPrefix() + name + fs::path(SettingsFileName).extension().u8string());
+}
+
+bool IsSettingsFileName(const fs::path& file) {
+    const std::u8string name = file.filename().u8string();
+    const std::u8string extension = fs::path(SettingsFileName).extension().u8string();
+    return name == fs::path(SettingsFileName).u8string() ||
+           (name.size() > NamedPrefix().size() + extension.size() && name.starts_with(NamedPrefix()) &&
+            name.ends_with(extension));
 }
 
 } // namespace tarvex

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tarvex {
 
@@ -24,5 +25,13 @@ struct SettingsEnvironment {
 // helps. The directory need not exist yet; saving creates it.
 std::filesystem::path SettingsFilePath(const std::filesystem::path& executable,
                                        const SettingsEnvironment& environment = {});
+
+// The settings file of the instance named `rigName` (UTF-8, a name RigNameProblem accepts): beside the
+// default instance's `defaultFile`, "RuzUzivezi-<rigName>.ini".
+std::filesystem::path NamedSettingsFilePath(const std::filesystem::path& defaultFile,
+                                            std::string_view rigName);
+
+// Whether `file` is named as the settings file of the default instance or of a named one.
+bool IsSettingsFileName(const std::filesystem::path& file);
 
 } // namespace tarvex

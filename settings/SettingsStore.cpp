@@ -1,7 +1,11 @@
 #include "settings/SettingsStore.h"
 
+#include "settings/SettingsLocation.h"
+
 #include <algorithm>
 #include <iterator>
+#include <set>
+#include <system_error>
 
 namespace tarvex {
 
@@ -72,6 +76,28 @@ std::string ReadText(const IniFile& ini, const char* section, const std::string&
     return ini.ReadString(section, key).value_or(fallback);
 }
 
+std::string ReadServer(const IniFile& ini) {
+    return ReadText(ini, RigLinkSection, "Server", RigLinkSettings{}.Server);
+}
+
+std::int32_t ReadPort(const IniFile& ini) {
+    return ini.ReadInteger(RigLinkSection, "Port", DefaultPort(ReadServer(ini)));
+}
+
+// The ports that the other instances' settings files in the folder of `file` name.
+std::set<std::int32_t> PortsBeside(const std::filesystem::path& file) {
+    std::set<std::int32_t> ports;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(file.parent_path(), error)) {
+        if (entry.path().filename() == file.filename() || !IsSettingsFileName(entry.path()))
+            continue;
+        IniFile other;
+        if (other.Load(entry.path()))
+            ports.insert(ReadPort(other));
+    }
+    return ports;
+}
+
 } // namespace
 
 SettingsWriteError::SettingsWriteError(const std::filesystem::path& file)
@@ -87,9 +113,9 @@ void SettingsStore::LoadSettings(RigSettings& settings, WindowPlacement& placeme
     ini.Load(file_);
 
     const RigLinkSettings linkDefaults;
-    rigLink.Server = ReadText(ini, RigLinkSection, "Server", linkDefaults.Server);
+    rigLink.Server = ReadServer(ini);
     rigLink.Host = ReadText(ini, RigLinkSection, "Host", linkDefaults.Host);
-    rigLink.Port = ini.ReadInteger(RigLinkSection, "Port", DefaultPort(rigLink.Server));
+    rigLink.Port = ReadPort(ini);
     rigLink.PollMs = ini.ReadInteger(RigLinkSection, "PollMs", linkDefaults.PollMs);
     rigLink.Model = ini.ReadInteger(RigLinkSection, "Model", linkDefaults.Model);
     rigLink.Device = ReadText(ini, RigLinkSection, "Device", linkDefaults.Device);
@@ -129,6 +155,19 @@ void SettingsStore::LoadSettings(RigSettings& settings, WindowPlacement& placeme
     placement.Left = ini.ReadInteger(PositionSection, "Left", placementDefaults.Left);
     placement.Top = ini.ReadInteger(PositionSection, "Top", placementDefaults.Top);
     placement.OnTop = ini.ReadBool(PositionSection, "OnTop", placementDefaults.OnTop);
+}
+
+std::optional<std::int32_t> SettingsStore::ClaimRigctldPort() const {
+    IniFile ini;
+    if (!ini.Load(file_) || ReadServer(ini) != "rigctld" || ini.ReadString(RigLinkSection, "Port"))
+        return std::nullopt;
+    const std::set<std::int32_t> taken = PortsBeside(file_);
+    std::int32_t port = FirstNamedRigctldPort;
+    while (taken.contains(port))
+        ++port;
+    if (!ini.Write({RigLinkSection, "Port", std::to_string(port)}) || !ini.SaveReplacing(file_))
+        throw SettingsWriteError(file_);
+    return port;
 }
 
 void SettingsStore::SaveSettings(const RigSettings& settings, const WindowPlacement& placement,

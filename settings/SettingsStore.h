@@ -4,12 +4,17 @@
 #include "settings/IntegerText.h"
 #include "settings/RigSettings.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace tarvex {
+
+// Where the rigctld ports of named instances begin: after the default instance's.
+inline constexpr std::int32_t FirstNamedRigctldPort = RigctldDefaultPort + 1;
 
 // Raised when the settings file cannot be written: "Unable to write to <file>".
 class SettingsWriteError : public std::runtime_error {
@@ -42,6 +47,14 @@ public:
     // reach keeps the file's value unless its value has been changed since.
     void SaveSettings(const RigSettings& settings, const WindowPlacement& placement,
                       const RigLinkSettings& rigLink) const;
+
+    // For a named instance's file: when it names the rigctld server (by default too) and no port, gives it
+    // the lowest port from FirstNamedRigctldPort up that no other settings file beside it names, so that its
+    // rigctld, its own or the operator's, is never the default instance's. The port is written at once, so
+    // that an instance started meanwhile finds it taken. Returns the port written, nothing when the file
+    // keeps what it has (an unreadable file is left to LoadSettings and SaveSettings). Raises
+    // SettingsWriteError.
+    std::optional<std::int32_t> ClaimRigctldPort() const;
 
 private:
     std::filesystem::path file_;

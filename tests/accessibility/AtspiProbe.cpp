@@ -14,8 +14,8 @@ namespace {
 // Debian's python3 with python3-pyatspi, whatever python3 comes first on the PATH.
 constexpr const char* Python = "/usr/bin/python3";
 
-QStringList ProbeArguments(const char* mode) {
-    return {TARVEX_ATSPI_PROBE, mode, QString::number(QCoreApplication::applicationPid())};
+QStringList ProbeArguments(const char* mode, qint64 pid = QCoreApplication::applicationPid()) {
+    return {TARVEX_ATSPI_PROBE, mode, QString::number(pid)};
 }
 
 // Takes the complete lines out of `pending` as records.
@@ -34,19 +34,29 @@ void TakeRecords(QByteArray& pending, std::vector<AtspiRecord>& records) {
     throw std::runtime_error("AT-SPI client " + what + ": " + client.readAllStandardError().toStdString());
 }
 
-} // namespace
-
-std::vector<AtspiRecord> AtspiProbe::Tree() {
-    QProcess client;
-    client.start(Python, ProbeArguments("tree"));
+// Runs the client to its end; raises unless it succeeded.
+void Run(QProcess& client, const QStringList& arguments) {
+    client.start(Python, arguments);
     if (!WaitUntil([&] { return client.state() == QProcess::NotRunning; }, 30s))
         Fail(client, "did not finish");
     if (client.exitStatus() != QProcess::NormalExit || client.exitCode() != 0)
         Fail(client, "failed");
+}
+
+} // namespace
+
+std::vector<AtspiRecord> AtspiProbe::Tree(qint64 pid) {
+    QProcess client;
+    Run(client, ProbeArguments("tree", pid));
     QByteArray output = client.readAllStandardOutput();
     std::vector<AtspiRecord> tree;
     TakeRecords(output, tree);
     return tree;
+}
+
+void AtspiProbe::Press(qint64 pid, const QString& name) {
+    QProcess client;
+    Run(client, ProbeArguments("press", pid) << name);
 }
 
 AtspiEventWatch::AtspiEventWatch() {

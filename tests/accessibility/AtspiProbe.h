@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QJsonObject>
 #include <QProcess>
 #include <QString>
@@ -11,13 +12,15 @@ namespace tarvex::test {
 // One node of a program's accessible tree or one accessibility event, as the AT-SPI client saw it.
 using AtspiRecord = QJsonObject;
 
-// This test program as a screen reader sees it: atspi_probe.py (pyatspi, Debian's python3) on the session
-// bus's accessibility bus. Every wait runs the event loop, so that the program can answer the client.
-// Raises std::runtime_error when the client cannot run or cannot find the program.
+// A program (this test program unless told) as a screen reader sees it: atspi_probe.py (pyatspi, Debian's
+// python3) on the session bus's accessibility bus. Every wait runs the event loop, so that the program can
+// answer the client. Raises std::runtime_error when the client cannot run or cannot find the program.
 class AtspiProbe {
 public:
-    // The accessible tree of this program, depth first.
-    static std::vector<AtspiRecord> Tree();
+    // The accessible tree of the program with process id `pid` (this one unless told), depth first.
+    static std::vector<AtspiRecord> Tree(qint64 pid = QCoreApplication::applicationPid());
+    // Does the first action of that program's node named `name`, as a screen reader's user presses a button.
+    static void Press(qint64 pid, const QString& name);
 };
 
 // The accessibility events of this program from the start on, as the client receives them.

@@ -4,6 +4,7 @@
   atspi_probe.py tree PID    the program's accessible tree, one JSON object a line, depth first
   atspi_probe.py watch PID   "ready", then one JSON object a line for each name, value, description or focus
                              change of that program, until stdin closes
+  atspi_probe.py press PID NAME   does the first action (a button's "Press") of the program's node NAME
 
 Each line carries CLOCK_MONOTONIC seconds as "time", the clock of the test's own steady_clock.
 """
@@ -66,24 +67,36 @@ def describe(node, depth):
     }
 
 
-def tree(pid):
+def application_or_exit(pid):
     app = application(pid)
     if app is None:
         sys.exit(f"no accessible application with process {pid} on the bus")
+    return app
 
-    def walk(node, depth):
+
+def nodes(node, depth=0):
+    yield node, depth
+    for index in range(node.childCount):
+        child = node.getChildAtIndex(index)
+        if child is not None:
+            yield from nodes(child, depth + 1)
+
+
+def tree(pid):
+    for node, depth in nodes(application_or_exit(pid)):
         emit(describe(node, depth))
-        for index in range(node.childCount):
-            child = node.getChildAtIndex(index)
-            if child is not None:
-                walk(child, depth + 1)
 
-    walk(app, 0)
+
+def press(pid, name):
+    for node, _ in nodes(application_or_exit(pid)):
+        if node.name == name:
+            node.queryAction().doAction(0)
+            return
+    sys.exit(f"process {pid} has no accessible node named {name!r}")
 
 
 def watch(pid):
-    if application(pid) is None:
-        sys.exit(f"no accessible application with process {pid} on the bus")
+    application_or_exit(pid)
 
     def on_event(event):
         try:
@@ -114,6 +127,9 @@ def watch(pid):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3 or sys.argv[1] not in ("tree", "watch"):
+    if len(sys.argv) == 3 and sys.argv[1] in ("tree", "watch"):
+        {"tree": tree, "watch": watch}[sys.argv[1]](int(sys.argv[2]))
+    elif len(sys.argv) == 4 and sys.argv[1] == "press":
+        press(int(sys.argv[2]), sys.argv[3])
+    else:
         sys.exit(__doc__)
-    {"tree": tree, "watch": watch}[sys.argv[1]](int(sys.argv[2]))

@@ -1,9 +1,11 @@
 #include "app/ProgramPath.h"
+#include "app/TarvexApplication.h"
 #include "app/Unit1.h"
 #include "rig/ParamCodes.h"
 #include "settings/SettingsLocation.h"
 #include "tests/ui/mainwindow/PanelTestSupport.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -175,6 +177,35 @@ TEST_F(MainWindowTest, IsABorderlessBlackStripInsideAThinFrame) {
     EXPECT_EQ(items[2]->text(), "Settings");
     EXPECT_EQ(items[3]->text(), "Exit");
     EXPECT_TRUE(items[0]->isCheckable());
+}
+
+// A named instance says whose panel it is: in the title the taskbar and a screen reader give the window, at
+// the head of its menu, and in the title of its boxes. The rest of the menu stays as it is.
+TEST_F(MainWindowTest, ANamedInstanceNamesItsRadioInTheTitleTheMenuAndItsBoxes) {
+    auto& application = static_cast<TarvexApplication&>(*qApp);
+    application.NameInstance("IC-7300");
+    struct Unnamed {
+        ~Unnamed() { QApplication::setApplicationDisplayName("Tarvex"); }
+    } unnamed;
+    form = std::make_unique<TForm1>(TForm1Dependencies{
+        .settingsFile = settingsFile.Path(), .rigServers = InMemoryServer(server), .rigName = "IC-7300"});
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+
+    EXPECT_EQ(form->windowTitle(), "Tarvex (IC-7300)");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(form.get())->text(QAccessible::Name), "Tarvex (IC-7300)");
+    QStringList items;
+    for (QAction* item : Menu().actions())
+        if (item->isVisible())
+            items.push_back(item->isSeparator() ? "-" : item->text());
+    EXPECT_EQ(items, QStringList({"IC-7300", "-", "Always on top", "OmniRig settings", "Settings", "Exit"}));
+    EXPECT_FALSE(MenuItem("RigName1").isEnabled());
+
+    server->FailOn("get Mode");
+    Click("Button11");
+    Click("Label6");
+    ASSERT_EQ(boxes.Boxes().size(), 1U);
+    EXPECT_EQ(boxes.Boxes()[0].title, "Tarvex (IC-7300)");
 }
 
 // --- Start-up and shutdown ---

@@ -36,6 +36,45 @@ protected:
     fs::path executable;
 };
 
+// A named instance's file sits beside the default one, wherever that is, and spells the name's letters as
+// they are (on Windows in the file's wide name).
+TEST_F(SettingsLocationTest, ANamedInstancesFileSitsBesideTheDefaultOne) {
+    const std::string severalScripts = "Jiří 山田";
+    struct Case {
+        const char* name;
+        fs::path defaultFile;
+        std::string rigName;
+        fs::path expected;
+    };
+    const Case cases[] = {
+        {"config folder", "/cfg/tarvex/RuzUzivezi.ini", "IC-7300", "/cfg/tarvex/RuzUzivezi-IC-7300.ini"},
+        {"portable copy", programDirectory / "RuzUzivezi.ini", "FT-991 shack",
+         programDirectory / "RuzUzivezi-FT-991 shack.ini"},
+        {"several scripts", "/cfg/tarvex/RuzUzivezi.ini", severalScripts,
+         fs::path(u8"/cfg/tarvex/RuzUzivezi-Ji\u0159\u00ed \u5c71\u7530.ini")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = NamedSettingsFilePath(c.defaultFile, c.rigName);
+        EXPECT_EQ(file, c.expected);
+        EXPECT_TRUE(IsSettingsFileName(file));
+    }
+    // The file is really there under that name.
+    const fs::path written = NamedSettingsFilePath(programDirectory / SettingsFileName, severalScripts);
+    std::ofstream(written) << "[Position]\n";
+    EXPECT_TRUE(fs::exists(programDirectory / fs::path(u8"RuzUzivezi-Ji\u0159\u00ed \u5c71\u7530.ini")));
+}
+
+TEST_F(SettingsLocationTest, SettingsFileNamesAreTheDefaultOneAndTheNamedOnes) {
+    const std::pair<const char*, bool> names[] = {
+        {"RuzUzivezi.ini", true},        {"RuzUzivezi-IC-7300.ini", true}, {"RuzUzivezi-.ini", false},
+        {"RuzUzivezi-x.ini.tmp", false}, {"RuzUzivezi.ini.tmp", false},    {"Other.ini", false},
+        {"RuzUzivezi-x.txt", false},     {"RuzUzivezix.ini", false},
+    };
+    for (const auto& [name, expected] : names)
+        EXPECT_EQ(IsSettingsFileName(programDirectory / name), expected) << name;
+}
+
 #ifdef _WIN32
 
 TEST_F(SettingsLocationTest, WindowsAlwaysUsesTheProgramDirectory) {

@@ -6,8 +6,11 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tarvex {
 namespace {
@@ -456,6 +459,73 @@ TEST_F(SettingsStoreTest, AFolderNamedInSeveralScriptsHoldsTheFileAndIsNamedInEr
         EXPECT_EQ(error.what(), "Unable to write to " + Utf8(file));
         EXPECT_NE(std::string(error.what()).find(name), std::string::npos) << error.what();
     }
+}
+
+// A named instance's first rigctld port: past the default instance's and every other instance's beside it,
+// written at once. Other servers and a port of the file's own are left as they are.
+TEST_F(SettingsStoreTest, ANamedInstanceClaimsARigctldPortNoOtherInstanceNames) {
+    const std::string rigctld = "[RigLink]\nServer=rigctld\n";
+    // A first start has no file: the platform's server (rigctld, or OmniRig on Windows) decides.
+    const std::optional<std::int32_t> firstStart =
+        RigLinkSettings{}.Server == "rigctld" ? std::optional(4533) : std::nullopt;
+    struct Case {
+        const char* name;
+        std::string content; // of the named file; "-" for none
+        std::vector<std::pair<const char*, std::string>> beside;
+        std::optional<std::int32_t> claimed;
+    };
+    const Case cases[] = {
+        {"first start, alone", "-", {}, firstStart},
+        {"first start beside the default", "-", {{"RuzUzivezi.ini", rigctld + "Model=1035\n"}}, firstStart},
+        {"rigctld chosen, alone", rigctld, {}, 4533},
+        {"rigctld named with a model", rigctld + "Model=1035\n", {}, 4533},
+        {"the default moved onto 4533", rigctld, {{"RuzUzivezi.ini", "[RigLink]\nPort=4533\n"}}, 4534},
+        {"other instances in a row",
+         "[Position]\nLeft=5\n" + rigctld,
+         {{"RuzUzivezi-A.ini", "[RigLink]\nPort=4533\n"},
+          {"RuzUzivezi-B.ini", "[RigLink]\nPort=4534\n"},
+          {"RuzUzivezi-C.ini", "[RigLink]\nPort=4536\n"}},
+         4535},
+        {"a file not of an instance", rigctld, {{"Other.ini", "[RigLink]\nPort=4533\n"}}, 4533},
+        {"a port of its own", rigctld + "Port=4532\n", {}, std::nullopt},
+        {"flrig keeps flrig's port", "[RigLink]\nServer=flrig\n", {}, std::nullopt},
+        {"OmniRig has no port", "[RigLink]\nServer=omnirig\n", {}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(directory);
+        fs::create_directories(directory);
+        file = directory / "RuzUzivezi-Radio 2.ini";
+        if (c.content != "-")
+            WriteFile(c.content);
+        for (const auto& [name, content] : c.beside)
+            test::WriteFile(directory / name, content);
+
+        EXPECT_EQ(SettingsStore(file).ClaimRigctldPort(), c.claimed);
+        if (c.claimed) {
+            // In the file at once, beside what it held.
+            Load();
+            EXPECT_EQ(rigLink.Port, *c.claimed);
+            if (c.content.starts_with("[Position]")) {
+                EXPECT_EQ(placement.Left, 5);
+            }
+            // Claimed once: the next start finds the port in the file.
+            EXPECT_EQ(SettingsStore(file).ClaimRigctldPort(), std::nullopt);
+        } else if (c.content == "-") {
+            EXPECT_FALSE(fs::exists(file));
+        } else {
+            EXPECT_EQ(ReadFile(), c.content);
+        }
+    }
+}
+
+TEST_F(SettingsStoreTest, AClaimThatCannotBeWrittenRaises) {
+    file = directory / "RuzUzivezi-A.ini";
+    WriteFile("[RigLink]\nServer=rigctld\n");
+    // The temporary file's place is taken by a folder.
+    fs::create_directories(directory / "RuzUzivezi-A.ini.tmp");
+    EXPECT_THROW(SettingsStore(file).ClaimRigctldPort(), SettingsWriteError);
+    EXPECT_EQ(ReadFile(), "[RigLink]\nServer=rigctld\n");
 }
 
 TEST_F(SettingsStoreTest, SaveIntoAFileForADirectoryFails) {
