@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 
 namespace tarvex {
 
@@ -21,9 +20,9 @@ struct RadioPower {
     friend bool operator==(const RadioPower&, const RadioPower&) = default;
 };
 
-// The power settings for a radio as Hamlib's model list names it (maker "Icom", model "IC-7300"), or
-// nothing for a radio whose power command is not known here.
-std::optional<RadioPower> PowerForRadio(std::string_view maker, std::string_view model);
+// The power settings for a radio by its Hamlib model number, as its family in HamlibFamilies has them, or
+// nothing for a radio whose power command is not known there.
+std::optional<RadioPower> PowerForRadio(int model);
 
 // The settings with the radio's power settings in place.
 void ApplyRadioPower(const RadioPower& power, RigSettings& settings);

@@ -10,10 +10,6 @@ namespace tarvex {
 
 namespace {
 
-// Hamlib numbers its models by back end: the back end times 1000, plus the model's own number.
-constexpr int ModelsPerBackend = 1000;
-constexpr int KenwoodBackend = 2;
-
 std::optional<int> WholeNumber(std::string_view text) {
     int value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -73,8 +69,8 @@ void RigctldCaps::Take(const RigctldReply& reply) {
         naming_ = *listed;
 }
 
-bool RigctldCaps::PowerReadSetsRadio() const {
-    return state_ == State::Known && model_ / ModelsPerBackend == KenwoodBackend;
+const HamlibFamily* RigctldCaps::Family() const {
+    return state_ == State::Known ? FamilyOfModel(model_) : nullptr;
 }
 
 bool RigctldCaps::ReadsUnselected(RigVfo vfo) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rig/HamlibFamilies.h"
 #include "rig/rigctld/RigStateCodes.h"
 
 #include <optional>
@@ -30,11 +31,13 @@ public:
     // rigctld did not say which model it drives.
     bool Unknown() const { return state_ == State::Unknown; }
 
-    // Reading the RF power level sets the radio's power: Hamlib's Kenwood back end (models 2000 .. 2999:
-    // Kenwood, and the Elecraft, FlexRadio and other radios it drives) learns the power range by setting the
-    // radio to its lowest and then its highest power (PC000; PC255;): on every read in Hamlib 4.5, on the
-    // first read and after each change of mode from 4.6 on.
-    bool PowerReadSetsRadio() const;
+    // The family of the radio rigctld drives, or nullptr while it has not said or for a family not known.
+    const HamlibFamily* Family() const;
+    // Reading the RF power level sets the radio's power, as the family of the radio rigctld drives says.
+    bool PowerReadSetsRadio() const {
+        const HamlibFamily* family = Family();
+        return family != nullptr && family->powerReadSetsRadio;
+    }
     // \get_vfo_info reads vfo while the other VFO is in use without selecting vfo at the radio. Hamlib reads
     // a VFO's frequency and, for VFO A every time and for VFO B only the first time, its mode; what the
     // radio cannot be asked about a VFO not in use, Hamlib reads by selecting that VFO and back. Until

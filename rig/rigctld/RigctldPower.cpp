@@ -46,8 +46,10 @@ std::optional<std::string> RigctldPower::Unread() const {
         return "rigctld did not say which radio it drives, so its power is not read";
     if (!caps_.PowerReadSetsRadio())
         return std::nullopt;
-    return "Hamlib's Kenwood back end reads the power by setting the radio to its lowest and highest power, "
-           "so the panel does not read it through rigctld; the buttons set it";
+    return "Hamlib's " + std::string(caps_.Family()->name) +
+           " back end reads the power by setting the radio to its lowest and highest power, so the panel "
+           "does "
+           "not read it through rigctld; the buttons set it";
 }
 
 void RigctldPower::Read(RigctldLink& link, const RigctldCommands& commands, const Transmitting& at,

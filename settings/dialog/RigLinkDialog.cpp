@@ -288,11 +288,7 @@ int RigLinkDialog::ChosenModel() const {
 }
 
 std::optional<RadioPower> RigLinkDialog::ChosenRadioPower() const {
-    const int chosen = own_->isChecked() ? ChosenModel() : 0;
-    for (const HamlibModel& model : models_)
-        if (chosen != 0 && model.number == chosen)
-            return PowerForRadio(model.maker, model.name);
-    return std::nullopt;
+    return own_->isChecked() ? PowerForRadio(ChosenModel()) : std::nullopt;
 }
 
 std::optional<RadioPower> RigLinkDialog::PowerChoice() const {

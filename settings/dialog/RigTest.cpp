@@ -1,5 +1,6 @@
 #include "settings/dialog/RigTest.h"
 
+#include "rig/HamlibFamilies.h"
 #include "rig/flrig/FlrigPoll.h"
 #include "rig/rigctld/HamlibPrograms.h"
 #include "rig/rigctld/RigctldProcess.h"
@@ -9,8 +10,6 @@
 namespace tarvex {
 
 namespace {
-
-constexpr int NetworkRigctlModel = 2;
 
 QString Address(const std::string& host, int port) {
     return QString::fromStdString(host) + QLatin1Char(':') + QString::number(port);
@@ -32,7 +31,7 @@ bool HeldByRunningRigctld(const RigLinkSettings& chosen, const RigLinkSettings& 
 
 // rigctl talking to a rigctld, which may serve other clients at the same time.
 QStringList ThroughRigctld(const QString& address) {
-    return {QStringLiteral("--model=%1").arg(NetworkRigctlModel), QStringLiteral("--rig-file=") + address,
+    return {QStringLiteral("--model=%1").arg(HamlibNetworkModel), QStringLiteral("--rig-file=") + address,
             QStringLiteral("get_freq")};
 }
 

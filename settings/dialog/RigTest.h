@@ -17,10 +17,10 @@ namespace tarvex {
 // touching the running link. For rigctld that is Hamlib's rigctl, in a process of its own; a radio held by
 // the program's running rigctld is asked through that daemon, as a second opener would garble both. A radio
 // rigctl opens itself is also asked for its power with the raw CAT command that works for it, where there
-// is one (rigctl's own power read would change a Kenwood's power, and through the daemon rigctl carries no
-// raw command). A radio asked through a rigctld is then asked the panel's reads (RigReadsProbe), so that
-// the result says which of them work. For flrig it is two XML-RPC calls (rig.get_vfo, then rig.get_power)
-// on a connection of its own.
+// is one (rigctl's own power read changes some radios' power, see HamlibFamilies, and through the daemon
+// rigctl carries no raw command). A radio asked through a rigctld is then asked the panel's reads
+// (RigReadsProbe), so that the result says which of them work. For flrig it is two XML-RPC calls
+// (rig.get_vfo, then rig.get_power) on a connection of its own.
 class RigTest : public QObject {
     Q_OBJECT
 

@@ -1,5 +1,6 @@
 #include "settings/dialog/Unit2.h"
 
+#include "rig/HamlibFamilies.h"
 #include "settings/IntegerText.h"
 #include "settings/dialog/PowerButtonOrder.h"
 
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
+#include <QStringList>
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -80,6 +82,19 @@ QPushButton* PlaceButton(QWidget* parent, const char* name, const QRect& place, 
     return button;
 }
 
+// The families whose power rigctld does not read come from the one table of them.
+QString ServerPowerToolTip() {
+    QStringList unread;
+    for (const HamlibFamily& family : HamlibFamilies())
+        if (family.powerReadSetsRadio)
+            unread << QString::fromStdString(family.Described());
+    return QStringLiteral(
+               "Read and set the power in watts through the rig server's own power control (rigctld "
+               "or flrig; OmniRig has none) instead of the raw commands. rigctld does not read it on "
+               "radios of %1: that read sets the radio to its lowest and highest power.")
+        .arg(unread.join(QStringLiteral(" or ")));
+}
+
 } // namespace
 
 TForm2::TForm2(RigSettings& settings, std::function<void()> showPowerMeter, ErrorReporter reportError,
@@ -130,11 +145,7 @@ void TForm2::CreateControls() {
     CheckBox2 = Place<QCheckBox>(GroupBox2, "CheckBox2", {216, 46, 117, 18});
     CheckBox2->setText(QStringLiteral("Server's control"));
     CheckBox2->setAccessibleName(QStringLiteral("Power through the rig server's own control"));
-    CheckBox2->setToolTip(QStringLiteral(
-        "Read and set the power in watts through the rig server's own power control (rigctld or flrig; "
-        "OmniRig has none) instead of the raw commands. rigctld does not read it on radios of Hamlib's "
-        "Kenwood back end (Kenwood, Elecraft and others): that read sets the radio to its lowest and "
-        "highest power."));
+    CheckBox2->setToolTip(ServerPowerToolTip());
 
     auto* GroupBox3 = Place<QGroupBox>(this, "GroupBox3", {8, 80, 337, 57});
     GroupBox3->setTitle(QStringLiteral("Set Power buttons value"));

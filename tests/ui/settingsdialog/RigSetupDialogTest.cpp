@@ -322,6 +322,10 @@ const PowerChoiceCase PowerChoiceCases[] = {
     {"ElecraftRawPc", 1035, "elecraft k3", RadioPower{PowerMode::RawCat, "PC", 6, KenwoodNote},
      "Power: raw CAT PC, answer length 6. rigctld's own power read would change this radio's power, so the "
      "panel reads it with raw CAT."},
+    // Not named Kenwood, but of Hamlib's Kenwood back end.
+    {"FlexRadioRawPc", 1035, "flexradio 6xxx", RadioPower{PowerMode::RawCat, "PC", 6, KenwoodNote},
+     "Power: raw CAT PC, answer length 6. rigctld's own power read would change this radio's power, so the "
+     "panel reads it with raw CAT."},
     {"Ftdx101dRawPc", 1035, "yaesu ftdx-101d", RadioPower{PowerMode::RawCat, "PC", 6, ""},
      "Power: raw CAT PC, answer length 6."},
     {"Ftdx10RawPc", 1035, "yaesu ftdx-10 ", RadioPower{PowerMode::RawCat, "PC", 6, ""},

@@ -172,6 +172,12 @@ TEST_F(SettingsDialogTest, ControlsCarryTheirTexts) {
         const auto* control = Find<QWidget>(name);
         EXPECT_EQ(control->property(control->inherits("QGroupBox") ? "title" : "text").toString(), text);
     }
+    // The families whose power rigctld does not read, FlexRadio's among them.
+    EXPECT_EQ(Find<QCheckBox>("CheckBox2")->toolTip(),
+              "Read and set the power in watts through the rig server's own power control (rigctld or flrig; "
+              "OmniRig has none) instead of the raw commands. rigctld does not read it on radios of Hamlib's "
+              "Kenwood back end (Kenwood, Elecraft, FlexRadio and others): that read sets the radio to its "
+              "lowest and highest power.");
     EXPECT_TRUE(Find<QLabel>("StaticText2")->alignment() & Qt::AlignHCenter);
     EXPECT_TRUE(Find<QLabel>("Label6")->font().bold());
     EXPECT_FALSE(Find<QLabel>("Label5")->font().bold());

@@ -79,6 +79,10 @@ TEST(RigctldCapsTest, UntilRigctldSaysOnlyVfoBIsReadAndNothingIsTakenForAFault) 
              0,
              {{"Caps dump for model", "2037"}, {"Has targetable VFO", "N"}, {"Targetable features", "None"}}),
          {false, false, true, false}},
+        // Hamlib's Kenwood back end drives the FlexRadio 6000 series too.
+        {"FlexRadio 6xxx",
+         Answer(0, {{"Caps dump for model", "2036"}, {"Targetable features", "FREQ"}}),
+         {false, true, true, false}},
         {"4.6: the mode alone",
          Answer(0, {{"Caps dump for model", "3073"}, {"Targetable features", " MODE"}}),
          {false, false, false, false}},
