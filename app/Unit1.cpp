@@ -3,7 +3,7 @@
 #include "app/ErrorBox.h"
 #include "app/ScreenPosition.h"
 #include "app/UnreachableBox.h"
-#include "control/RigCommands.h"
+#include "control/PanelActions.h"
 #include "rig/ParamCodes.h"
 #include "rig/RigError.h"
 #include "settings/dialog/RigLinkDialog.h"

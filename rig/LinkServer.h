@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rig/RigEventSinks.h"
+#include "rig/EventSubscriptions.h"
 #include "rig/RigInterfaces.h"
 #include "rig/ServerProvider.h"
 
@@ -44,7 +44,7 @@ protected:
     void Raise(std::int32_t dispId, std::vector<RigVariant> arguments);
 
 private:
-    RigEventSinks sinks_;
+    EventSubscriptions sinks_;
 };
 
 } // namespace tarvex

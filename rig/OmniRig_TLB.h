@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rig/EventSink.h"
+#include "rig/RigEventSink.h"
 #include "rig/RigInterfaces.h"
 #include "rig/ServerProvider.h"
 

@@ -1,7 +1,7 @@
 #include "settings/dialog/RigLinkDialog.h"
 
 #include "rig/rigctld/RigctldProcess.h"
-#include "settings/dialog/RigTest.h"
+#include "settings/dialog/RadioCheck.h"
 #include "settings/dialog/SerialDeviceBox.h"
 
 #include <QButtonGroup>
@@ -85,7 +85,7 @@ RigLinkDialog::RigLinkDialog(const RigLinkSettings& current, ApplyHandler onAppl
                              PowerHandler onPowerChoice, QWidget* parent)
     : QDialog(parent), settings_(current), onApply_(std::move(onApply)),
       onPowerChoice_(std::move(onPowerChoice)), reportError_(std::move(reportError)),
-      rigTest_(new RigTest(this)) {
+      radioCheck_(new RadioCheck(this)) {
     const bool usesFlrig = current.Server == "flrig";
     setWindowTitle(usesFlrig ? QStringLiteral("flrig settings") : QStringLiteral("rigctld settings"));
     setModal(true);
@@ -212,7 +212,7 @@ RigLinkDialog::RigLinkDialog(const RigLinkSettings& current, ApplyHandler onAppl
     connect(device_, &QComboBox::editTextChanged, this, [this] { UpdateFields(); });
     connect(host_, &QLineEdit::textChanged, this, [this] { UpdateFields(); });
     connect(test_, &QPushButton::clicked, this, [this] { StartTest(); });
-    connect(rigTest_, &RigTest::Finished, this, [this](const QString& result) {
+    connect(radioCheck_, &RadioCheck::Finished, this, [this](const QString& result) {
         testResult_->setText(result);
         test_->setEnabled(true);
     });
@@ -340,7 +340,7 @@ void RigLinkDialog::UpdateFields() {
     }
     ShowProblem(powerChoice_, PowerChoiceText(PowerChoice()));
     buttons_->button(QDialogButtonBox::Ok)->setEnabled(problem.isEmpty() && (!own || ChosenModel() != 0));
-    test_->setEnabled(buttons_->button(QDialogButtonBox::Ok)->isEnabled() && !rigTest_->IsRunning());
+    test_->setEnabled(buttons_->button(QDialogButtonBox::Ok)->isEnabled() && !radioCheck_->IsRunning());
 }
 
 void RigLinkDialog::FollowDefaultPort() {
@@ -354,7 +354,7 @@ void RigLinkDialog::FollowDefaultPort() {
 void RigLinkDialog::StartTest() {
     test_->setEnabled(false);
     testResult_->setText(QStringLiteral("Testing…"));
-    rigTest_->Start(Edited(), settings_, ChosenRadioPower());
+    radioCheck_->Start(Edited(), settings_, ChosenRadioPower());
 }
 
 void RigLinkDialog::Apply() {

@@ -21,7 +21,7 @@ class QSpinBox;
 
 namespace tarvex {
 
-class RigTest;
+class RadioCheck;
 class SerialDeviceBox;
 
 // Tells what is wrong with the host name or address of a server ("rigctld", "flrig"), or gives an empty
@@ -94,7 +94,7 @@ private:
     QPushButton* test_ = nullptr;
     QLabel* testResult_ = nullptr;
     QDialogButtonBox* buttons_ = nullptr;
-    RigTest* rigTest_ = nullptr;
+    RadioCheck* radioCheck_ = nullptr;
 };
 
 } // namespace tarvex

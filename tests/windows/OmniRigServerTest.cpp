@@ -1,7 +1,7 @@
 // The COM client against the out-of-process fake OmniRig: calls, byte arrays and events cross a process
 // boundary through the registered type library, and events arrive through this thread's message loop.
 
-#include "control/RigCommands.h"
+#include "control/PanelActions.h"
 #include "rig/OmniRig_TLB.h"
 #include "rig/ParamCodes.h"
 #include "rig/RigError.h"

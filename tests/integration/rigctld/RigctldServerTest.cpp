@@ -2,7 +2,7 @@
 
 #include "rig/rigctld/RigctldServer.h"
 
-#include "control/RigCommands.h"
+#include "control/PanelActions.h"
 #include "panel/Readout.h"
 #include "rig/ParamCodes.h"
 #include "rig/RigError.h"

@@ -1,4 +1,4 @@
-#include "control/RigCommands.h"
+#include "control/PanelActions.h"
 
 #include "rig/ParamCodes.h"
 

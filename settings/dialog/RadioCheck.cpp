@@ -1,4 +1,4 @@
-#include "settings/dialog/RigTest.h"
+#include "settings/dialog/RadioCheck.h"
 
 #include "rig/HamlibFamilies.h"
 #include "rig/flrig/FlrigPoll.h"
@@ -37,7 +37,7 @@ QStringList ThroughRigctld(const QString& address) {
 
 } // namespace
 
-RigTest::RigTest(QObject* parent) : QObject(parent) {
+RadioCheck::RadioCheck(QObject* parent) : QObject(parent) {
     process_.setStandardInputFile(QProcess::nullDevice());
     connect(&reads_, &RigReadsProbe::Finished, this,
             [this](const QString& reads) { Report(frequencyText_ + QLatin1Char('\n') + reads); });
@@ -53,7 +53,7 @@ RigTest::RigTest(QObject* parent) : QObject(parent) {
     });
 }
 
-RigTest::~RigTest() {
+RadioCheck::~RadioCheck() {
     process_.disconnect(this);
     if (process_.state() != QProcess::NotRunning) {
         process_.kill();
@@ -61,8 +61,8 @@ RigTest::~RigTest() {
     }
 }
 
-std::optional<RigTest::RigctldAddress> RigTest::DaemonAsked(const RigLinkSettings& chosen,
-                                                            const RigLinkSettings& running) {
+std::optional<RadioCheck::RigctldAddress> RadioCheck::DaemonAsked(const RigLinkSettings& chosen,
+                                                                  const RigLinkSettings& running) {
     if (chosen.Model == 0)
         return RigctldAddress{chosen.Host, chosen.Port};
     if (HeldByRunningRigctld(chosen, running) && chosen.Model == running.Model && chosen.Baud == running.Baud)
@@ -70,8 +70,8 @@ std::optional<RigTest::RigctldAddress> RigTest::DaemonAsked(const RigLinkSetting
     return std::nullopt;
 }
 
-QStringList RigTest::Arguments(const RigLinkSettings& chosen, const RigLinkSettings& running,
-                               const QString& powerQuery) {
+QStringList RadioCheck::Arguments(const RigLinkSettings& chosen, const RigLinkSettings& running,
+                                  const QString& powerQuery) {
     if (const std::optional<RigctldAddress> daemon = DaemonAsked(chosen, running))
         return ThroughRigctld(Address(daemon->host, daemon->port));
     if (HeldByRunningRigctld(chosen, running))
@@ -88,8 +88,8 @@ QStringList RigTest::Arguments(const RigLinkSettings& chosen, const RigLinkSetti
     return arguments;
 }
 
-void RigTest::Start(const RigLinkSettings& chosen, const RigLinkSettings& running,
-                    const std::optional<RadioPower>& power) {
+void RadioCheck::Start(const RigLinkSettings& chosen, const RigLinkSettings& running,
+                       const std::optional<RadioPower>& power) {
     process_.disconnect(this);
     if (process_.state() != QProcess::NotRunning) {
         process_.kill();
@@ -132,7 +132,7 @@ void RigTest::Start(const RigLinkSettings& chosen, const RigLinkSettings& runnin
     limit_.start(LimitMs);
 }
 
-void RigTest::StartFlrig(const RigLinkSettings& chosen) {
+void RadioCheck::StartFlrig(const RigLinkSettings& chosen) {
     flrig_.SetAddress(chosen.Host, chosen.Port);
     flrig_.Call("rig.get_vfo", {}, [this](const XmlRpcValue& answer) {
         try {
@@ -152,7 +152,7 @@ void RigTest::StartFlrig(const RigLinkSettings& chosen) {
     });
 }
 
-void RigTest::OnFinished(int exitCode, QProcess::ExitStatus status) {
+void RadioCheck::OnFinished(int exitCode, QProcess::ExitStatus status) {
     const QStringList lines = QString::fromLocal8Bit(process_.readAllStandardOutput()).trimmed().split('\n');
     const QString said = lines.first().trimmed();
     const QString complaint = QString::fromLocal8Bit(process_.readAllStandardError())
@@ -178,7 +178,7 @@ void RigTest::OnFinished(int exitCode, QProcess::ExitStatus status) {
         (complaint.isEmpty() ? QStringLiteral("rigctl ended with exit code %1").arg(exitCode) : complaint));
 }
 
-QString RigTest::PowerText(const QString& answer) const {
+QString RadioCheck::PowerText(const QString& answer) const {
     QString watts = answer;
     if (watts.startsWith(powerHeader_) && watts.endsWith(QLatin1Char(';')))
         watts = watts.mid(powerHeader_.size(), watts.size() - powerHeader_.size() - 1);
@@ -189,7 +189,7 @@ QString RigTest::PowerText(const QString& answer) const {
     return QStringLiteral(", power: %1 W").arg(value);
 }
 
-void RigTest::Report(const QString& result) {
+void RadioCheck::Report(const QString& result) {
     limit_.stop();
     emit Finished(result);
 }

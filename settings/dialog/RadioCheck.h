@@ -21,17 +21,17 @@ namespace tarvex {
 // rigctl carries no raw command). A radio asked through a rigctld is then asked the panel's reads
 // (RigReadsProbe), so that the result says which of them work. For flrig it is two XML-RPC calls
 // (rig.get_vfo, then rig.get_power) on a connection of its own.
-class RigTest : public QObject {
+class RadioCheck : public QObject {
     Q_OBJECT
 
 public:
     // rigctl waits up to 2 s per try for a silent radio and tries three times while it opens the radio.
     static constexpr int LimitMs = 20000;
 
-    explicit RigTest(QObject* parent = nullptr);
-    ~RigTest() override;
-    RigTest(const RigTest&) = delete;
-    RigTest& operator=(const RigTest&) = delete;
+    explicit RadioCheck(QObject* parent = nullptr);
+    ~RadioCheck() override;
+    RadioCheck(const RadioCheck&) = delete;
+    RadioCheck& operator=(const RadioCheck&) = delete;
 
     // Starts a test of `chosen` (a running test is dropped); `running` are the settings the link uses now,
     // `power` what works for the chosen radio. Finished follows, also when the test cannot start.

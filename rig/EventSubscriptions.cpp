@@ -1,20 +1,20 @@
-#include "rig/RigEventSinks.h"
+#include "rig/EventSubscriptions.h"
 
 #include <algorithm>
 
 namespace tarvex {
 
-std::uint32_t RigEventSinks::Advise(std::shared_ptr<IRigEventSink> sink) {
+std::uint32_t EventSubscriptions::Advise(std::shared_ptr<IRigEventSink> sink) {
     const std::uint32_t cookie = nextCookie_++;
     sinks_[cookie] = std::move(sink);
     return cookie;
 }
 
-void RigEventSinks::Unadvise(std::uint32_t cookie) {
+void EventSubscriptions::Unadvise(std::uint32_t cookie) {
     sinks_.erase(cookie);
 }
 
-void RigEventSinks::Raise(std::int32_t dispId, std::vector<RigVariant> arguments) const {
+void EventSubscriptions::Raise(std::int32_t dispId, std::vector<RigVariant> arguments) const {
     // The dispatch convention delivers the last argument first.
     std::reverse(arguments.begin(), arguments.end());
     const DispatchArguments dispatch{std::move(arguments), {}};

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rig/EventSink.h"
+#include "rig/RigEventSink.h"
 
 #include <cstdint>
 #include <map>
@@ -10,7 +10,7 @@
 namespace tarvex {
 
 // The sinks subscribed to a server object's events, and the raising of an event on all of them.
-class RigEventSinks {
+class EventSubscriptions {
 public:
     std::uint32_t Advise(std::shared_ptr<IRigEventSink> sink);
     void Unadvise(std::uint32_t cookie);

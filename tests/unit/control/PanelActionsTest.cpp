@@ -1,4 +1,4 @@
-#include "control/RigCommands.h"
+#include "control/PanelActions.h"
 
 #include "rig/ParamCodes.h"
 #include "rig/RigError.h"
@@ -38,7 +38,7 @@ struct RigState {
     bool inverted = true;
 };
 
-class RigCommandsTest : public ::testing::Test {
+class PanelActionsTest : public ::testing::Test {
 protected:
     // A fresh rig in the given state, and a rig link to it.
     void Prepare(const RigState& state) {
@@ -131,7 +131,7 @@ const TuneStepCase TuneStepCases[] = {
       "set Vfo PM_VFOA"}},
 };
 
-class TuneStepTest : public RigCommandsTest, public ::testing::WithParamInterface<TuneStepCase> {};
+class TuneStepTest : public PanelActionsTest, public ::testing::WithParamInterface<TuneStepCase> {};
 
 TEST_P(TuneStepTest, CallsTheRigInOrder) {
     Prepare(GetParam().rig);
@@ -154,7 +154,7 @@ const FailureCase FailureCases[] = {
     {"MovingTransmitVfo", {PM_SPLITON, PM_VFOAB, 14074000, 14074000, true}, 100, &MoveTransmitB},
 };
 
-class TuneStepFailureTest : public RigCommandsTest, public ::testing::WithParamInterface<FailureCase> {};
+class TuneStepFailureTest : public PanelActionsTest, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(TuneStepFailureTest, StopsAtTheFailingCall) {
     const Calls& sequence = *GetParam().sequence;
@@ -170,7 +170,7 @@ TEST_P(TuneStepFailureTest, StopsAtTheFailingCall) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, TuneStepFailureTest, ::testing::ValuesIn(FailureCases));
 
-TEST_F(RigCommandsTest, WritesBeforeAFailureStayMade) {
+TEST_F(PanelActionsTest, WritesBeforeAFailureStayMade) {
     Prepare({PM_SPLITOFF, PM_VFOAA, 14074000, 14074000, true});
     server->FailOn("set Vfo PM_VFOA");
     EXPECT_THROW(TuneStep(*link, settings, 1000), RigError);
@@ -197,7 +197,7 @@ const SendSplitCase SendSplitCases[] = {
     {"InvertedWithUnknownVfoSendsAsAsked", true, 0x4, PM_SPLITOFF, {"get Vfo", "set Split PM_SPLITOFF"}},
 };
 
-class SendSplitTest : public RigCommandsTest, public ::testing::WithParamInterface<SendSplitCase> {};
+class SendSplitTest : public PanelActionsTest, public ::testing::WithParamInterface<SendSplitCase> {};
 
 TEST_P(SendSplitTest, InvertsOnlyWhileBReceives) {
     RigState rig;
@@ -210,7 +210,7 @@ TEST_P(SendSplitTest, InvertsOnlyWhileBReceives) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SendSplitTest, ::testing::ValuesIn(SendSplitCases));
 
-TEST_F(RigCommandsTest, SelectVfoWritesOnlyTheVfo) {
+TEST_F(PanelActionsTest, SelectVfoWritesOnlyTheVfo) {
     Prepare({});
     SelectVfo(*link, PM_VFOB);
     SelectVfo(*link, PM_VFOA);
