@@ -8,11 +8,16 @@
 #include "rig/com/OmniRigComProvider.h"
 #include "tests/windows/FakeOmniRigProcess.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 #include <windows.h>
 
@@ -28,6 +33,86 @@ std::string Text(const RigVariant& value) {
     const VariantArray* array = value.Array();
     return array ? std::string(array->data.begin(), array->data.end()) : "<not an array>";
 }
+
+// Runs this thread's message loop, which delivers the server's events, until done() or the time is up.
+bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left <= 0ms)
+            return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE,
+                                  static_cast<DWORD>(std::min<long long>(left.count(), 10)), QS_ALLINPUT);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+    return true;
+}
+
+// Another client of the server beside the panel, as a logger would be: its own connection on its own thread
+// (and so its own apartment), reading rig 1's Vfo every 2 ms. It keeps the receiving VFO ('A' or 'B') of
+// each read that differs from the one before.
+class ReceivingVfoWatcher {
+public:
+    ReceivingVfoWatcher() : thread_([this] { Watch(); }) {}
+    ~ReceivingVfoWatcher() {
+        stop_ = true;
+        thread_.join();
+    }
+    ReceivingVfoWatcher(const ReceivingVfoWatcher&) = delete;
+    ReceivingVfoWatcher& operator=(const ReceivingVfoWatcher&) = delete;
+
+    // Waits until a read begun after this call has been answered.
+    bool ReadAfterNow() {
+        const unsigned from = reads_;
+        return PumpUntil([&] { return reads_ >= from + 2 || !Failure().empty(); }) && Failure().empty();
+    }
+    // The receiving VFO of each change seen; the first is the one seen first.
+    std::string Changes() {
+        const std::lock_guard lock(mutex_);
+        return changes_;
+    }
+    std::string Failure() {
+        const std::lock_guard lock(mutex_);
+        return failure_;
+    }
+
+private:
+    void Watch() {
+        try {
+            TOmniRigX link(std::make_shared<OmniRigComProvider>());
+            link.Connect();
+            while (!stop_) {
+                const std::int32_t vfo = link.Rig()->Vfo();
+                const char receiving = vfo == PM_VFOAA || vfo == PM_VFOAB   ? 'A'
+                                       : vfo == PM_VFOBA || vfo == PM_VFOBB ? 'B'
+                                                                            : '?';
+                {
+                    const std::lock_guard lock(mutex_);
+                    if (changes_.empty() || changes_.back() != receiving)
+                        changes_ += receiving;
+                }
+                ++reads_;
+                PumpUntil([] { return false; }, 2ms);
+            }
+            link.Detach();
+        } catch (const RigError& error) {
+            const std::lock_guard lock(mutex_);
+            failure_ = error.what();
+        }
+    }
+
+    std::atomic<bool> stop_ = false;
+    std::atomic<unsigned> reads_ = 0;
+    std::mutex mutex_;
+    std::string changes_;
+    std::string failure_;
+    std::thread thread_;
+};
 
 class OmniRigServerTest : public ::testing::Test {
 protected:
@@ -52,22 +137,6 @@ protected:
     ~OmniRigServerTest() override {
         link_.Detach();
         test::StopFakeOmniRig();
-    }
-
-    // Runs this thread's message loop, which delivers the server's events, until done() or 10 s.
-    static bool PumpUntil(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() >= deadline)
-                return false;
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-            MSG message;
-            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-                TranslateMessage(&message);
-                DispatchMessageW(&message);
-            }
-        }
-        return true;
     }
 
     TOmniRigX link_{std::make_shared<OmniRigComProvider>()};
@@ -144,6 +213,67 @@ TEST_F(OmniRigServerTest, OnlyTheFollowedRigIsReadAndWritten) {
                                 "Vfo 2048", "Split 32768"));
         EXPECT_THAT(test::FakeOmniRigWrites(3 - rig), ::testing::IsEmpty());
     }
+}
+
+// OmniRig takes a VFO's mode only while that VFO is selected, so a step that opens a split or moves the
+// transmit VFO selects it and the receiving one again: another client may see that switch while the step
+// runs, and nothing else. Each step makes exactly that pair of VFO writes and leaves the receiving VFO
+// selected; a click on a frequency makes one VFO change, to its VFO; the split button none.
+TEST_F(OmniRigServerTest, AnotherClientSeesOnlyTheVfoChangesThePanelMeans) {
+    link_.Connect();
+    ReceivingVfoWatcher watcher;
+    ASSERT_TRUE(watcher.ReadAfterNow()) << watcher.Failure();
+    // The fake's split reads as written from either VFO: from VFO B too the first step opens a split and
+    // the others move VFO A.
+    RigSettings settings;
+    settings.Inverted = false;
+    // Runs the panel's command on a cleared write record and returns the VFO writes it made; the watcher
+    // has read the VFO since.
+    const auto vfoWrites = [&](const std::function<void()>& command) {
+        EXPECT_EQ(Ask("clear"), "ok");
+        command();
+        std::vector<std::string> writes = test::FakeOmniRigWrites();
+        std::erase_if(writes, [](const std::string& write) { return !write.starts_with("Vfo "); });
+        EXPECT_TRUE(watcher.ReadAfterNow()) << watcher.Failure();
+        return writes;
+    };
+    const auto stepSixteenTimes = [&](char receiving) {
+        const std::string there = receiving == 'A' ? "Vfo 4096" : "Vfo 2048";
+        const std::string back = receiving == 'A' ? "Vfo 2048" : "Vfo 4096";
+        const std::size_t seen = watcher.Changes().size();
+        for (int step = 1; step <= 16; ++step) {
+            SCOPED_TRACE("from VFO " + std::string(1, receiving) + ", step " + std::to_string(step));
+            EXPECT_THAT(vfoWrites([&] { TuneStep(link_, settings, 1000); }), ElementsAre(there, back));
+            EXPECT_EQ(watcher.Changes().back(), receiving);
+        }
+        // What the watcher saw: the receiving VFO, and the other one at most once a step.
+        const std::string changes = watcher.Changes().substr(seen - 1);
+        EXPECT_EQ(changes.find_first_not_of("AB"), std::string::npos) << changes;
+        EXPECT_LE(std::count(changes.begin(), changes.end(), receiving == 'A' ? 'B' : 'A'), 16) << changes;
+    };
+
+    stepSixteenTimes('A');
+    EXPECT_EQ(link_.Rig()->FreqB(), 14074000 + 16000);
+    const std::size_t beforeSplit = watcher.Changes().size();
+    EXPECT_THAT(vfoWrites([&] { SendSplit(link_, settings, PM_SPLITOFF); }), ::testing::IsEmpty());
+    EXPECT_EQ(watcher.Changes().size(), beforeSplit) << watcher.Changes();
+
+    struct Click {
+        std::int32_t code;
+        const char* write;
+        char receiving;
+    };
+    for (const Click click : {Click{PM_VFOB, "Vfo 4096", 'B'}, Click{PM_VFOA, "Vfo 2048", 'A'},
+                              Click{PM_VFOB, "Vfo 4096", 'B'}}) {
+        SCOPED_TRACE(click.write);
+        const std::string before = watcher.Changes();
+        EXPECT_THAT(vfoWrites([&] { SelectVfo(link_, click.code); }), ElementsAre(click.write));
+        EXPECT_EQ(watcher.Changes(), before + click.receiving);
+    }
+    const std::int32_t receiveHz = link_.Rig()->FreqB();
+    stepSixteenTimes('B');
+    EXPECT_EQ(link_.Rig()->FreqA(), receiveHz + 16000);
+    EXPECT_EQ(watcher.Failure(), "");
 }
 
 TEST_F(OmniRigServerTest, CustomCommandsAndRepliesCrossAsByteArrays) {

@@ -2,8 +2,10 @@
 // what an operator who runs flrig as the rig server sees and does.
 
 #include "app/Unit1.h"
+#include "panel/Readout.h"
 #include "rig/flrig/FlrigLink.h"
 #include "tests/integration/flrig/FlrigPeer.h"
+#include "tests/support/NeighbourClients.h"
 #include "tests/support/SimulatedRadio.h"
 #include "tests/ui/mainwindow/PanelTestSupport.h"
 
@@ -19,6 +21,7 @@
 #include <gmock/gmock.h>
 #include <memory>
 #include <regex>
+#include <stdexcept>
 
 namespace tarvex::test {
 namespace {
@@ -91,6 +94,10 @@ protected:
     QProgressBar& Bar() { return Get<QProgressBar>("ProgressBar1"); }
     void Click(const char* control) { QTest::mouseClick(&Get<QWidget>(control), Qt::LeftButton); }
     bool Dimmed() { return Get<QLabel>("Label2").graphicsEffect() != nullptr; }
+    bool Shows(const char* label, const std::string& hz) {
+        return Text(label) == QString::fromStdString(FormatFrequency(std::stoi(hz)));
+    }
+    bool Receives(const char* tag) { return TextColour(Get<QLabel>(tag)) == QColor(0x00FF00); }
 
     // The frequency, VFO, split and mode writes that reached the radio, in order; flrig swaps the VFOs with
     // SV to set VFO B's mode.
@@ -199,6 +206,82 @@ TEST_F(FlrigPanelTest, EachStepButtonFromVfoBMovesTheOtherVfoWithItsWriteFirst) 
         EXPECT_EQ(writes.front(), "FA" + Digits(freqA) + ";") << ::testing::PrintToString(writes);
         EXPECT_EQ(radio->StateValue("freqB"), "14074000");
     }
+    EXPECT_THAT(boxes.Boxes(), IsEmpty());
+}
+
+// Another client of flrig, as a logger beside the panel: reads the frequency of the VFO in use
+// (rig.get_vfo) every 5 ms on a connection of its own.
+NeighbourClients::Client FlrigReader(int port) {
+    return {[port]() -> NeighbourClients::Read {
+                auto link = std::make_shared<FlrigLink>();
+                link->SetAddress("127.0.0.1", port);
+                return [link] {
+                    const auto answer = link->CallAndWait("rig.get_vfo", {}, FlrigLink::CallLimitMs);
+                    const std::string* hz = answer ? answer->String() : nullptr;
+                    if (!hz)
+                        throw std::runtime_error(
+                            "rig.get_vfo: " + (answer ? answer->Describe() : link->Problem().toStdString()));
+                    return *hz;
+                };
+            },
+            5ms};
+}
+
+// The panel's writes change only what they mean to: another client of flrig is answered the receiving
+// VFO's frequency throughout 16 steps from VFO A and from VFO B, and after a click on a frequency only that
+// VFO's once the panel shows it receiving.
+TEST_F(FlrigPanelTest, ClientsBesideThePanelAreAnsweredOnlyTheReceivingVfosFrequency) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(WaitUntil([&] { return Receives("Label3"); })) << "VFO A never showed as receiving";
+    NeighbourClients neighbours({FlrigReader(flrig->Port())});
+    ASSERT_TRUE(WaitUntil([&] { return neighbours.Count() > 10; })) << neighbours.Failure();
+    const auto expectOnly = [&](const std::string& hz, std::size_t from, const std::string& during) {
+        const std::vector<std::string> answers = neighbours.Since(from);
+        EXPECT_THAT(answers, ::testing::Each(hz))
+            << during << ": " << std::count(answers.begin(), answers.end(), hz) << " of " << answers.size()
+            << " answers were " << hz;
+        EXPECT_EQ(neighbours.Failure(), "");
+    };
+    // Each step waits until the panel shows the transmit VFO where the step put it, so that the next one
+    // moves it further. From VFO A the first step opens a split one step from VFO A; with VFO B in use
+    // flrig reports a split already, and the steps move VFO A.
+    const auto stepSixteenTimes = [&](char receiving) {
+        const std::string rx = receiving == 'A' ? "freqA" : "freqB";
+        const std::string tx = receiving == 'A' ? "freqB" : "freqA";
+        const char* txReadout = receiving == 'A' ? "Label6" : "Label2";
+        const std::string receiveHz = radio->StateValue(rx);
+        const int startHz = std::stoi(radio->StateValue("freqA"));
+        const std::size_t from = neighbours.Count();
+        for (int step = 1; step <= 16; ++step) {
+            Click("Button11");
+            const std::string wanted = std::to_string(startHz + 1000 * step);
+            if (!WaitUntil([&] { return radio->StateValue(tx) == wanted && Shows(txReadout, wanted); }, 5s)) {
+                ADD_FAILURE() << "from VFO " << receiving << ", step " << step << ": " << radio->State();
+                break;
+            }
+        }
+        expectOnly(receiveHz, from, std::string("steps from VFO ") + receiving);
+    };
+    stepSixteenTimes('A');
+    Click("Label1");
+    ASSERT_TRUE(WaitUntil([&] { return radio->StateValue("split") == "off" && Text("Label7") == "OFF"; }))
+        << radio->State();
+
+    radio->Dial('B', 7074000);
+    for (const char* label : {"Label6", "Label2", "Label6"}) {
+        const bool vfoB = label == std::string("Label6");
+        const std::string hz = radio->StateValue(vfoB ? "freqB" : "freqA");
+        Click(label);
+        ASSERT_TRUE(WaitUntil([&] {
+            return Receives(vfoB ? "Label8" : "Label3") && Shows(label, hz) &&
+                   neighbours.Since(neighbours.Count() - 1) == std::vector<std::string>{hz};
+        })) << label
+            << ": " << ::testing::PrintToString(neighbours.Since(neighbours.Count() - 1));
+        const std::size_t from = neighbours.Count();
+        WaitUntil([] { return false; }, 1500ms);
+        expectOnly(hz, from, label);
+    }
+    stepSixteenTimes('B');
     EXPECT_THAT(boxes.Boxes(), IsEmpty());
 }
 

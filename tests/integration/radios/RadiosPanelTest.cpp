@@ -5,22 +5,20 @@
 #include "panel/Readout.h"
 #include "tests/integration/panel/LivePanel.h"
 #include "tests/integration/radios/CatSets.h"
+#include "tests/support/NeighbourClients.h"
 #include "tests/support/RigctldClient.h"
 
 #include <QLabel>
 #include <QProgressBar>
 #include <QTest>
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstring>
-#include <exception>
 #include <gmock/gmock.h>
-#include <mutex>
+#include <memory>
 #include <set>
 #include <stdexcept>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -81,66 +79,31 @@ std::pair<int, int> HamlibRelease() {
 // 5 s), and the power, the mode, the VFO and split (every 2 s or more often) at least three times.
 constexpr auto IdleWindow = 6s;
 
-// Two other clients of the panel's rigctld, each on its own connection and thread: one polls as WSJT-X does
-// (v, s, f, m and t every second), one reads the frequency every 5 ms. Every frequency either is answered is
-// kept, in order.
-class Neighbours {
+// Two other clients of the panel's rigctld: one polls as WSJT-X does (v, s, f, m and t every second), one
+// reads the frequency every 5 ms.
+class Neighbours : public NeighbourClients {
 public:
     explicit Neighbours(int port)
-        : wsjtx_([this, port] {
-              Poll(port, {"+v", "+s", "+f", "+m", "+t"}, 1000ms);
-          }),
-          reader_([this, port] { Poll(port, {"+f"}, 5ms); }) {}
-    ~Neighbours() {
-        stop_ = true;
-        wsjtx_.join();
-        reader_.join();
-    }
-    Neighbours(const Neighbours&) = delete;
-    Neighbours& operator=(const Neighbours&) = delete;
-
-    // How many frequencies were answered so far; the answers from a count on.
-    std::size_t Count() {
-        const std::lock_guard lock(mutex_);
-        return answers_.size();
-    }
-    std::vector<std::string> Since(std::size_t from) {
-        const std::lock_guard lock(mutex_);
-        return {answers_.begin() + static_cast<std::ptrdiff_t>(std::min(from, answers_.size())),
-                answers_.end()};
-    }
-    // What went wrong on a client's connection; empty while both work.
-    std::string Failure() {
-        const std::lock_guard lock(mutex_);
-        return failure_;
-    }
+        : NeighbourClients({{[port] {
+                                 return Reader(port, {"+v", "+s", "+f", "+m", "+t"});
+                             },
+                             1000ms},
+                            {[port] { return Reader(port, {"+f"}); }, 5ms}}) {}
 
 private:
-    void Poll(int port, const std::vector<std::string>& lines, std::chrono::milliseconds pause) {
-        try {
-            RigctldClient client(port);
-            while (!stop_) {
-                for (const std::string& line : lines) {
-                    const std::string hz = client.Ask(line, "Frequency");
-                    if (line == "+f") {
-                        const std::lock_guard lock(mutex_);
-                        answers_.push_back(hz);
-                    }
-                }
-                std::this_thread::sleep_for(pause);
+    // The frequency among the answers to lines, on a connection of its own.
+    static Read Reader(int port, std::vector<std::string> lines) {
+        auto client = std::make_shared<RigctldClient>(port);
+        return [client, lines] {
+            std::string hz;
+            for (const std::string& line : lines) {
+                const std::string answer = client->Ask(line, "Frequency");
+                if (line == "+f")
+                    hz = answer;
             }
-        } catch (const std::exception& error) {
-            const std::lock_guard lock(mutex_);
-            failure_ = error.what();
-        }
+            return hz;
+        };
     }
-
-    std::atomic<bool> stop_ = false;
-    std::mutex mutex_;
-    std::vector<std::string> answers_;
-    std::string failure_;
-    std::thread wsjtx_;
-    std::thread reader_;
 };
 
 class RadiosPanelTest : public LivePanelTest, public ::testing::WithParamInterface<RadioRow> {
