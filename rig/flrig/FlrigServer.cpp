@@ -126,24 +126,15 @@ public:
     void SetFreqB(std::int32_t hz) override { Write("rig.set_vfoB", {static_cast<double>(hz)}); }
 
     void SetVfo(std::int32_t code) override {
-        switch (code) {
-        case PM_VFOA:
-        case PM_VFOB:
+        if (code == PM_VFOA || code == PM_VFOB) {
             Select(code == PM_VFOA ? RigVfo::A : RigVfo::B);
             return;
-        case PM_VFOAA:
-        case PM_VFOAB:
-        case PM_VFOBA:
-        case PM_VFOBB: {
-            const bool receiveA = code == PM_VFOAA || code == PM_VFOAB;
-            const bool transmitA = code == PM_VFOAA || code == PM_VFOBA;
-            Select(receiveA ? RigVfo::A : RigVfo::B);
-            Write("rig.set_split", {receiveA != transmitA ? 1 : 0});
-            return;
         }
-        default:
+        const std::optional<VfoPair> pair = DecodeVfoPair(code);
+        if (!pair)
             throw RigError("Vfo code " + std::to_string(code) + " cannot be written");
-        }
+        Select(pair->rx);
+        Write("rig.set_split", {pair->rx != pair->tx ? 1 : 0});
     }
 
     void SetSplit(std::int32_t code) override {

@@ -64,6 +64,21 @@ std::int32_t VfoPairCode(RigVfo rx, bool split, RigVfo tx) {
     return transmit == RigVfo::A ? PM_VFOBA : PM_VFOBB;
 }
 
+std::optional<VfoPair> DecodeVfoPair(std::int32_t code) {
+    switch (code) {
+    case PM_VFOAA:
+        return VfoPair{RigVfo::A, RigVfo::A};
+    case PM_VFOAB:
+        return VfoPair{RigVfo::A, RigVfo::B};
+    case PM_VFOBA:
+        return VfoPair{RigVfo::B, RigVfo::A};
+    case PM_VFOBB:
+        return VfoPair{RigVfo::B, RigVfo::B};
+    default:
+        return std::nullopt;
+    }
+}
+
 std::int32_t ChangedParams(const std::optional<RigState>& before, const RigState& after) {
     const RigState old = before.value_or(RigState{});
     std::int32_t changed = 0;

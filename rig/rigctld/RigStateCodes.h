@@ -25,6 +25,13 @@ std::optional<VfoNaming> NamingOf(std::string_view name);
 // With split off the radio transmits on the receiving VFO whatever TX VFO rigctld reports.
 std::int32_t VfoPairCode(RigVfo rx, bool split, RigVfo tx);
 
+// The receiving and the transmitting VFO of a pair code, or nothing for a code that is no pair.
+struct VfoPair {
+    RigVfo rx;
+    RigVfo tx;
+};
+std::optional<VfoPair> DecodeVfoPair(std::int32_t code);
+
 // What a poll of the radio saw.
 struct RigState {
     std::int32_t freqA = 0; // Hz

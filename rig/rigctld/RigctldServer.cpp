@@ -136,24 +136,15 @@ public:
 
     void SetVfo(std::int32_t code) override {
         RequireLink();
-        switch (code) {
-        case PM_VFOA:
-        case PM_VFOB:
+        if (code == PM_VFOA || code == PM_VFOB) {
             SelectVfo(code == PM_VFOA ? RigVfo::A : RigVfo::B);
             return;
-        case PM_VFOAA:
-        case PM_VFOAB:
-        case PM_VFOBA:
-        case PM_VFOBB: {
-            const RigVfo rx = (code == PM_VFOAA || code == PM_VFOAB) ? RigVfo::A : RigVfo::B;
-            const RigVfo tx = (code == PM_VFOAA || code == PM_VFOBA) ? RigVfo::A : RigVfo::B;
-            SelectVfo(rx);
-            Write(Commands().SetSplit(rx != tx, rx, tx));
-            return;
         }
-        default:
+        const std::optional<VfoPair> pair = DecodeVfoPair(code);
+        if (!pair)
             throw RigError("Vfo code " + std::to_string(code) + " cannot be written");
-        }
+        SelectVfo(pair->rx);
+        Write(Commands().SetSplit(pair->rx != pair->tx, pair->rx, pair->tx));
     }
 
     void SetSplit(std::int32_t code) override {

@@ -23,6 +23,18 @@ TEST(RigStateCodes, VfoPairFollowsTheTransmitVfoOnlyInSplit) {
         EXPECT_EQ(VfoPairCode(c.rx, c.split, c.tx), c.code);
 }
 
+TEST(RigStateCodes, APairCodeDecodesToTheVfosItWasMadeOf) {
+    for (const RigVfo rx : {RigVfo::A, RigVfo::B})
+        for (const RigVfo tx : {RigVfo::A, RigVfo::B}) {
+            const std::optional<VfoPair> pair = DecodeVfoPair(VfoPairCode(rx, rx != tx, tx));
+            ASSERT_TRUE(pair.has_value());
+            EXPECT_EQ(pair->rx, rx);
+            EXPECT_EQ(pair->tx, tx);
+        }
+    for (const std::int32_t code : {PM_VFOA, PM_VFOB, PM_SPLITON, 0})
+        EXPECT_FALSE(DecodeVfoPair(code).has_value()) << code;
+}
+
 TEST(RigStateCodes, ModeCodesWriteBackTheModeAndPassbandTheyWereReadFrom) {
     for (const RigMode& mode :
          {RigMode{"USB", 2600}, RigMode{"PKTUSB", 3000}, RigMode{"CW", 0}, RigMode{"ISBLSB", 8388607}}) {
