@@ -38,25 +38,27 @@ bench_build() {
     }
 }
 
-# bench_start_radio [--radio NAME] [--rigctld-dir FOLDER] DIR PORT [RIGCTLD OPTION...]: catsim (an FT-991
-# unless NAME says another of its radios) behind rigctld on PORT, the rigctld in FOLDER or else PATH's;
-# control socket, pty link and trace in DIR. Sets BENCH_RADIO_PID, the launcher's process id.
+# bench_start_radio [--radio NAME] [--rigctld-dir FOLDER] [--defaults] DIR PORT [RIGCTLD OPTION...]: catsim
+# (an FT-991 unless NAME says another of its radios) behind rigctld on PORT, the rigctld in FOLDER or else
+# PATH's, with --defaults at the model's own timeout, retries and cache; control socket, pty link and trace in
+# DIR. Sets BENCH_RADIO_PID, the launcher's process id.
 bench_start_radio() {
-    local radio=ft991 rigctld_dir=""
+    local radio=ft991 rigctld_dir="" defaults=()
     while [ $# -gt 0 ]; do
         case $1 in
-        --radio) radio=$2 ;;
-        --rigctld-dir) rigctld_dir=$2 ;;
+        --radio) radio=$2; shift ;;
+        --rigctld-dir) rigctld_dir=$2; shift ;;
+        --defaults) defaults=(--defaults) ;;
         *) break ;;
         esac
-        shift 2
+        shift
     done
     local dir=$1 port=$2
     shift 2
     mkdir -p "$dir"
     # The launcher runs the first rigctld on its PATH.
     PATH=${rigctld_dir:+$rigctld_dir:}$PATH "$BENCH_BUILD/program/tools/tarvex-simradio" --radio "$radio" \
-        --port "$port" --dir "$dir" ${1:+--} "$@" >"$dir/launcher.out" 2>&1 &
+        --port "$port" --dir "$dir" "${defaults[@]}" ${1:+--} "$@" >"$dir/launcher.out" 2>&1 &
     BENCH_RADIO_PID=$!
     BENCH_PIDS+=("$BENCH_RADIO_PID")
     for _ in $(seq 100); do

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# bench.sh [--quick] [--idle SECONDS] [--changes N] — measures the panel against the simulated radio, behind
+# bench.sh [--quick] [--neighbour] [--idle SECONDS] [--changes N] — measures the panel against the simulated radio, behind
 # rigctld in three setups (its default cache, cache off, a second client), and compares it with flrig
 # driving the same radio:
 #   dial-to-display latency (catsim dials VFO A; time until the display shows it), CAT commands per second
@@ -12,8 +12,11 @@
 # FT-991; a row per simulated radio behind PATH's rigctld and the newest of those folders: the isolated dial
 # and the CAT load at idle; and rows for faster polls on PATH's rigctld, with what they cost at idle.
 # Prints both tables (also written to build-bench/results.md). The second table's rows: 30 s idle windows
-# and 12 isolated changes. --quick: 15 s idle windows, 50 dial changes and 40 split or mode changes; rows
-# with 10 s idle windows and 6 isolated changes.
+# and 12 isolated changes. A third table has two rows per rigctld, each rigctld with its defaults: a client
+# polling as WSJT-X does (tarvex_bench_neighbour) alone, then with the panel beside, in one run: the CAT load
+# at the radio, the client's answer time and the daemon's cache timeout meanwhile, over 30 s windows.
+# --quick: 15 s idle windows, 50 dial changes and 40 split or mode changes; rows with 10 s idle windows and 6
+# isolated changes; 15 s windows beside the client. --neighbour: the third table only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source bench/common.sh
@@ -26,12 +29,15 @@ spins=5
 cables=3
 row_idle_seconds=30
 row_changes=12
+neighbour_seconds=30
+neighbour_only=false
 while [ $# -gt 0 ]; do
     case $1 in
-    --quick) idle_seconds=15 changes=50 isolated=12 link_changes=40 spins=3 cables=2 row_idle_seconds=10 row_changes=6 ;;
+    --quick) idle_seconds=15 changes=50 isolated=12 link_changes=40 spins=3 cables=2 row_idle_seconds=10 row_changes=6 neighbour_seconds=15 ;;
+    --neighbour) neighbour_only=true ;;
     --idle) idle_seconds=$2; shift ;;
     --changes) changes=$2; shift ;;
-    *) echo "usage: $0 [--quick] [--idle SECONDS] [--changes N]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--quick] [--neighbour] [--idle SECONDS] [--changes N]" >&2; exit 2 ;;
     esac
     shift
 done
@@ -66,7 +72,8 @@ trap 'bench_cleanup; rm -rf "$work"' EXIT
 bench_need_display
 
 echo "Building the optimised program and the bench tools..."
-bench_build tarvex catsim tarvex-simradio linkdelay tarvex_bench_dial tarvex_bench_startup tarvex_bench_link
+bench_build tarvex catsim tarvex-simradio linkdelay tarvex_bench_dial tarvex_bench_startup tarvex_bench_link \
+    tarvex_bench_neighbour
 relay_program="$BENCH_BUILD/program/tools/linkdelay"
 warmup=5
 
@@ -107,6 +114,66 @@ idle_panel() {
 latency_field() {
     sed -n "s/.*\b$2=\([0-9.]*\).*/\1/p" <<<"$1"
 }
+
+# --- The third table: beside another program's client, on a rigctld the panel does not own.
+# neighbour_window PORT RADIO_DIR: the WSJT-X-like client on rigctld at PORT for neighbour_seconds; prints
+# "<CAT commands/s at the radio meanwhile> <the client's summary>".
+neighbour_window() {
+    local cat0 answers
+    cat0=$(bench_cat_commands "$2")
+    answers=$("$BENCH_BUILD/tarvex_bench_neighbour" --port "$1" --seconds "$neighbour_seconds")
+    awk -v c="$(($(bench_cat_commands "$2") - cat0))" -v s="$neighbour_seconds" -v a="$answers" \
+        'BEGIN { printf "%.1f %s\n", c / s, a }'
+}
+# measure_neighbour RIGCTLD_DIR: the client alone, then with the real program beside it after a warm-up, on
+# one rigctld with its defaults; fills alone and beside, keyed by the Hamlib version, and neighbour_rows.
+neighbour_rows=()
+declare -A alone beside
+measure_neighbour() {
+    local key port dir panel_pid
+    key=$(rigctld_version "$1")
+    dir="$work/neighbour-${#neighbour_rows[@]}"
+    port=$(free_port)
+    bench_start_radio --rigctld-dir "$1" --defaults "$dir" "$port"
+    echo "Beside a WSJT-X-like client ($key): the client alone for ${neighbour_seconds}s..."
+    alone[$key]=$(neighbour_window "$port" "$dir")
+    echo "Beside a WSJT-X-like client ($key): with the panel for ${neighbour_seconds}s..."
+    bench_write_settings "$BENCH_BUILD/RuzUzivezi.ini" "$port"
+    "$BENCH_BUILD/tarvex" &
+    panel_pid=$!
+    BENCH_PIDS+=("$panel_pid")
+    sleep "$warmup"
+    beside[$key]=$(neighbour_window "$port" "$dir")
+    kill "$panel_pid"
+    wait "$panel_pid" 2>/dev/null || true
+    bench_stop_radio
+    neighbour_rows+=("$key")
+}
+neighbour_table() {
+    echo "Beside a client polling as WSJT-X does (v, s, f, m, t once a second on its own connection), rigctld"
+    echo "with its defaults, the FT-991: ${neighbour_seconds} s windows, the panel's after a ${warmup} s warm-up;"
+    echo "the client's answer time from asking the VFO to the answer on PTT."
+    echo
+    n_row() { printf '| %-7s | %-14s | %12s | %10s | %10s | %10s | %18s |\n' "$@"; }
+    n_row "rigctld" "clients" "CAT/s" "answer p50" "answer p95" "answer max" "rigctld cache (ms)"
+    n_row "-------" "--------------" "-----------:" "---------:" "---------:" "---------:" "-----------------:"
+    local key line
+    for key in "${neighbour_rows[@]}"; do
+        for line in "client alone:${alone[$key]}" "panel beside:${beside[$key]}"; do
+            n_row "$key" "${line%%:*}" "$(awk '{ print $1 }' <<<"${line#*:}")" \
+                "$(latency_field "${line#*:}" p50)" "$(latency_field "${line#*:}" p95)" \
+                "$(latency_field "${line#*:}" max)" "$(sed -n 's/.*cache=\([0-9]*\).*/\1/p' <<<"${line#*:}")"
+        done
+    done
+}
+for dir in "${rigctld_dirs[@]}"; do
+    measure_neighbour "$dir"
+done
+if $neighbour_only; then
+    neighbour_table | tee "$BENCH_BUILD/results.md"
+    exit 0
+fi
+
 
 # --- Tarvex: catsim behind a real rigctld (as tarvex-simradio starts it), the panel at its default poll, in
 # three rigctld setups: (a) its default 500 ms cache, (b) the cache off, (c) (a) with a second client reading
@@ -375,4 +442,6 @@ field() { awk -v i="$2" '{ print $i }' <<<"${idle[$1]}"; }
         wide_row "$version" "$radio" "$poll" "${values[@]}" "$(ratio "${values[4]/#-/}" "$flrig_isolated_p95")" \
             "$(awk '{ print $3 }' <<<"${row_idle[$key]}")" "$((${moving_missed:-0} + ${still_missed:-0}))"
     done
+    echo
+    neighbour_table
 } | tee "$BENCH_BUILD/results.md"

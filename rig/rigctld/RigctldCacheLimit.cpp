@@ -8,10 +8,10 @@
 
 namespace tarvex {
 
-void RigctldCacheLimit::Apply(RigctldLink& link, int limitMs) {
+void RigctldCacheLimit::Apply(RigctldLink& link, int limitMs, bool ownDaemon) {
     limitMs_ = limitMs;
     held_ = false;
-    link.Send(RigctldCommands::GetCache(), [this, &link, limitMs](const RigctldReply& reply) {
+    link.Send(RigctldCommands::GetCache(), [this, &link, limitMs, ownDaemon](const RigctldReply& reply) {
         const std::optional<std::string> text = reply.Value("Timeout (msecs)");
         char* end = nullptr;
         const long timeoutMs = text ? std::strtol(text->c_str(), &end, 10) : 0;
@@ -19,7 +19,7 @@ void RigctldCacheLimit::Apply(RigctldLink& link, int limitMs) {
             return;
         if (!found_)
             found_ = static_cast<int>(timeoutMs);
-        if (timeoutMs > limitMs) {
+        if (ownDaemon && timeoutMs > limitMs) {
             lowered_ = true;
             link.Send(RigctldCommands::SetCache(limitMs), [](const RigctldReply&) {});
         }

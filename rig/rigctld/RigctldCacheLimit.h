@@ -8,9 +8,12 @@ namespace tarvex {
 class RigctldLink;
 
 // rigctld answers a read from its cache while the last real read is younger than the cache timeout (500 ms
-// by default), so polls faster than that would show stale values. A longer timeout is lowered; a shorter
-// one, or none, stays. The timeout is the daemon's, for all its clients, so the value found is put back
-// when the program leaves that daemon.
+// by default, 1000 ms from Hamlib 4.6), so polls faster than that would show stale values. The timeout is
+// the daemon's, for all its clients: on the program's own daemon a longer one is lowered; a shorter one, or
+// none, stays. A daemon that other programs may share keeps its timeout: lowered, it took the CAT load
+// beside a WSJT-X-like client from 8 to 15 commands/s on Hamlib 4.5 and from 5 to 15 on 4.7, and slowed
+// that client's answers on 4.7 (README, "Beside WSJT-X and a logger"). What was changed is put back when the
+// program leaves a daemon.
 //
 // Right after the panel selects a VFO or sets a split the short timeout is held at HoldMs instead: some of
 // Hamlib's back ends answer from the radio's state before the write for a while (the Kenwood one keeps the
@@ -22,9 +25,9 @@ public:
     // Long enough that a back end's own copy of the radio's state has been read again after the write.
     static constexpr int HoldMs = 1000;
 
-    // Asks the daemon for its timeout and lowers it to limitMs when it is longer. The first value found on
-    // this daemon is the one kept for Restore.
-    void Apply(RigctldLink& link, int limitMs);
+    // Asks the daemon for its timeout and, on the program's own daemon, lowers it to limitMs when it is
+    // longer. The first value found on this daemon is the one kept for Hold and Restore.
+    void Apply(RigctldLink& link, int limitMs, bool ownDaemon);
     // Queues setting the timeout to HoldMs, once the daemon's own is known; until Release.
     void Hold(RigctldLink& link);
     // Queues setting the held timeout back to what Apply left.

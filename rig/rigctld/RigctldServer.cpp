@@ -345,8 +345,9 @@ private:
     }
 
     void OnLinkOpened() {
-        // Rounds reach the radio only when the daemon's cache is shorter than the fastest poll.
-        cacheLimit_.Apply(link_, poller_->FastestMs() / 2);
+        // Rounds reach the radio only when the daemon's cache is shorter than the fastest poll; a daemon the
+        // program has not started is shared with other programs, and its cache stays as found.
+        cacheLimit_.Apply(link_, poller_->FastestMs() / 2, settings_.Model != 0);
         caps_.Forget();
         poller_->Start();
     }

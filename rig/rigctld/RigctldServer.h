@@ -14,9 +14,10 @@ namespace tarvex {
 // The server polls rigctld and answers reads from the last poll at once. A round writes all its reads at
 // once (one network round trip). The current VFO's frequency is read every PollMs, and faster while the
 // dial moves; the VFO and split, the mode and the other VFO less often (RigctldPollSchedule); every write,
-// and every round that sees the VFO or split change, brings a round that reads everything. A rigctld cache
-// longer than half the fastest poll is lowered to that, so that each round reaches the radio, and put back
-// when the server leaves the daemon. A read that rigctld refuses or leaves unanswered is that value's
+// and every round that sees the VFO or split change, brings a round that reads everything. On the program's
+// own rigctld (settings with a Model) a cache longer than half the fastest poll is lowered to that, so that
+// each round reaches the radio; another rigctld's stays as found (RigctldCacheLimit). What was changed is put
+// back when the server leaves the daemon. A read that rigctld refuses or leaves unanswered is that value's
 // failure (RigctldPoller): the rest of the readout stays live, the read is asked again only rarely, and what
 // the radio does not tell is said beside the readout (RadioGaps). A write is queued
 // and changes no read until a later poll has seen its effect (then ParamsChange follows): after

@@ -5,6 +5,7 @@
 #include "tests/support/EventLoopGapMeter.h"
 #include "tests/support/LocalPorts.h"
 #include "tests/support/ProcessTable.h"
+#include "tests/support/RigctldClient.h"
 #include "tests/support/SimulatedRadio.h"
 #include "tests/ui/mainwindow/PanelTestSupport.h"
 
@@ -272,24 +273,48 @@ TEST_F(OwnRigctldPanelTest, FirstStartWithoutRigctldLeadsThroughTheSetup) {
     EXPECT_EQ(settingsFile.Value("RigLink", "Port"), std::to_string(port));
 }
 
-TEST_F(OwnRigctldPanelTest, NoRigctldOutlivesAKilledPanel) {
-    // The real program, from a directory of its own so that its settings file sits beside it.
-    QTemporaryDir home;
+// The real program, from a directory of its own so that its settings file sits beside it.
+void StartProgram(QProcess& panel, const QTemporaryDir& home, const std::string& settings) {
     ASSERT_TRUE(home.isValid());
     const fs::path program = fs::path(home.path().toStdString()) / "tarvex";
     fs::copy_file(TARVEX_EXECUTABLE, program);
-    std::ofstream(program.parent_path() / "RuzUzivezi.ini") << OwnRigctldSettings();
-
-    QProcess panel;
+    std::ofstream(program.parent_path() / "RuzUzivezi.ini") << settings;
     panel.setProcessChannelMode(QProcess::ForwardedChannels);
     panel.start(QString::fromStdString(program.string()), {});
     ASSERT_TRUE(panel.waitForStarted());
+}
+
+TEST_F(OwnRigctldPanelTest, NoRigctldOutlivesAKilledPanel) {
+    QTemporaryDir home;
+    QProcess panel;
+    ASSERT_NO_FATAL_FAILURE(StartProgram(panel, home, OwnRigctldSettings()));
     ASSERT_TRUE(WaitUntil([&] { return RigctldsOnPort(port).size() == 1; }, 15s))
         << "the panel started no rigctld";
 
     kill(static_cast<pid_t>(panel.processId()), SIGKILL);
     panel.waitForFinished();
     EXPECT_TRUE(WaitUntil([&] { return RigctldsOnPort(port).empty(); }, 5s)) << "rigctld outlived the panel";
+}
+
+// A rigctld that other programs share keeps its cache while the panel polls it, so a panel that dies
+// without a word leaves it as found.
+TEST_F(OwnRigctldPanelTest, AKilledPanelLeavesASharedRigctldsCacheAsFound) {
+    SimulatedRadio shared;
+    RigctldClient other(shared.Port());
+    other.Ask("+\\set_cache 500", "");
+    QTemporaryDir home;
+    QProcess panel;
+    ASSERT_NO_FATAL_FAILURE(StartProgram(
+        panel, home, "[RigLink]\nServer=rigctld\nPort=" + std::to_string(shared.Port()) + "\nPollMs=100\n"));
+    // The panel's polls reach the radio each time the cache has run out: a few a second.
+    const std::size_t before = shared.TraceCommands().size();
+    ASSERT_TRUE(WaitUntil([&] { return shared.TraceCommands().size() > before + 10; }, 15s))
+        << "the panel does not poll";
+    WaitUntil([] { return false; }, 1000ms);
+
+    kill(static_cast<pid_t>(panel.processId()), SIGKILL);
+    panel.waitForFinished();
+    EXPECT_EQ(other.Ask("+\\get_cache", "Timeout (msecs)"), "500");
 }
 
 } // namespace

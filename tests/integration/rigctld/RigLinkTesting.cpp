@@ -28,6 +28,11 @@ void RecordedEvents::AttachTo(TOmniRigX& rigLink) {
     };
 }
 
+RigLinkSettings OwnDaemonSettings(RigLinkSettings settings) {
+    settings.Model = 1035; // the FT-991, the simulated radio's
+    return settings;
+}
+
 std::string BytesOf(const RigVariant& value) {
     const VariantArray* array = value.Array();
     return array ? std::string(array->data.begin(), array->data.end()) : std::string();

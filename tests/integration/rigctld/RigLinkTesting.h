@@ -31,6 +31,10 @@ struct RecordedEvents {
 
 std::string BytesOf(const RigVariant& value);
 
+// settings naming a radio model, as for a rigctld that the program started itself: the link may tune that
+// daemon's cache.
+RigLinkSettings OwnDaemonSettings(RigLinkSettings settings);
+
 // A test of the rig link on a real rigctld.
 class RigLinkTest : public ::testing::Test {
 protected:

@@ -170,16 +170,17 @@ TEST_F(RigctldNetworkTest, ARequestAfterALongSilenceHasFourSeconds) {
         << "shown down: " << provider_->LinkProblem().value_or("");
 }
 
-// The cache timeout the link lowered goes back to what it found when the link closes and when it moves to
-// another rigctld; a second client sees it. Closing waits for the daemon's answer, and the answer to a power
-// query still under way comes in first: it must not reach a server being destroyed.
+// The cache timeout the link lowered on the program's own rigctld goes back to what it found when the link
+// closes and when it moves to another rigctld; a second client sees it. Closing waits for the daemon's
+// answer, and the answer to a power query still under way comes in first: it must not reach a server being
+// destroyed.
 TEST_F(RigctldNetworkTest, TheCacheGoesBackAsFoundOnCloseAndOnAMove) {
     SimulatedRadio first;
     SimulatedRadio second;
     RigctldClient other(first.Port());
     other.Ask("+\\set_cache 500", "");
     {
-        const auto rigLink = ConnectedRigLink(first.LinkSettings(250));
+        const auto rigLink = ConnectedRigLink(OwnDaemonSettings(first.LinkSettings(250)));
         ASSERT_TRUE(WaitUntil([&] { return other.Ask("+\\get_cache", "Timeout (msecs)") == "40"; }, 3000ms));
         rigLink->Rig1()->SendCustomCommand(RigVariant::ByteArray("PC;"), 6, RigVariant::ByteArray(";"));
         provider_.reset();
@@ -187,7 +188,7 @@ TEST_F(RigctldNetworkTest, TheCacheGoesBackAsFoundOnCloseAndOnAMove) {
     EXPECT_EQ(other.Ask("+\\get_cache", "Timeout (msecs)"), "500") << "not put back on close";
 
     events_ = {};
-    const auto rigLink = ConnectedRigLink(first.LinkSettings(250));
+    const auto rigLink = ConnectedRigLink(OwnDaemonSettings(first.LinkSettings(250)));
     ASSERT_TRUE(WaitUntil([&] { return other.Ask("+\\get_cache", "Timeout (msecs)") == "40"; }, 3000ms));
     provider_->Reconnect(second.LinkSettings(250));
     EXPECT_TRUE(WaitUntil([&] { return other.Ask("+\\get_cache", "Timeout (msecs)") == "500"; }, 3000ms))

@@ -28,6 +28,7 @@ using RigctldPollTest = RigLinkTest;
 
 struct CacheCase {
     const char* name;
+    bool ownDaemon;
     const char* before; // rigctld's cache timeout, ms
     int pollMs;
     const char* after;
@@ -39,41 +40,53 @@ void PrintTo(const CacheCase& cacheCase, std::ostream* out) {
 
 class RigctldCacheTest : public RigctldPollTest, public ::testing::WithParamInterface<CacheCase> {};
 
-// Only a cache longer than half the fastest poll (80 ms while the dial moves, or the poll interval when that
-// is shorter) is lowered, to that; it is the daemon's, so the second client sees it too.
-TEST_P(RigctldCacheTest, ACacheLongerThanHalfThePollIsLoweredToThat) {
+// On the program's own rigctld only a cache longer than half the fastest poll (80 ms while the dial moves, or
+// the poll interval when that is shorter) is lowered, to that; it is the daemon's, so the second client sees
+// it too. Another rigctld's cache is the same for all its clients while the link is up.
+TEST_P(RigctldCacheTest, TheOwnDaemonsCacheIsLoweredToHalfThePollAndASharedOneStays) {
     SimulatedRadio radio;
     RigctldClient other(radio.Port());
     other.Ask("+\\set_cache " + std::string(GetParam().before), "");
     ASSERT_EQ(other.Ask("+\\get_cache", "Timeout (msecs)"), GetParam().before);
 
-    const auto rigLink = ConnectedRigLink(radio.LinkSettings(GetParam().pollMs));
+    const RigLinkSettings settings = radio.LinkSettings(GetParam().pollMs);
+    const auto rigLink = ConnectedRigLink(GetParam().ownDaemon ? OwnDaemonSettings(settings) : settings);
     ASSERT_TRUE(WaitUntil([&] { return rigLink->Rig1()->FreqA() != 0; }));
-    std::string seen;
-    EXPECT_TRUE(WaitUntil(
-        [&] { return (seen = other.Ask("+\\get_cache", "Timeout (msecs)")) == GetParam().after; }, 3000ms))
-        << "cache timeout " << seen;
+    RunFor(1000ms); // past the link's answer to its own question for the cache
+    EXPECT_EQ(other.Ask("+\\get_cache", "Timeout (msecs)"), GetParam().after);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RigctldCacheTest,
-                         ::testing::Values(CacheCase{"DefaultCache", "500", 250, "40"},
-                                           CacheCase{"ShortCache", "30", 250, "30"},
-                                           CacheCase{"NoCache", "0", 250, "0"},
-                                           CacheCase{"FastPoll", "500", 50, "25"}),
+                         ::testing::Values(CacheCase{"OwnDefaultCache", true, "500", 250, "40"},
+                                           CacheCase{"OwnShortCache", true, "30", 250, "30"},
+                                           CacheCase{"OwnNoCache", true, "0", 250, "0"},
+                                           CacheCase{"OwnFastPoll", true, "500", 50, "25"},
+                                           CacheCase{"SharedDefaultCache", false, "500", 250, "500"},
+                                           CacheCase{"SharedHamlib47DefaultCache", false, "1000", 250,
+                                                     "1000"},
+                                           CacheCase{"SharedFastPoll", false, "500", 50, "500"}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 // From before a VFO or split write until a second after rigctld's answer to it the cache is held at 1000 ms,
-// then it is short again, as lowered or as found; closing meanwhile puts back what was found.
+// then it is as before again, as lowered on the own daemon or as found; closing meanwhile puts back what was
+// found.
 TEST_F(RigctldPollTest, AVfoOrSplitWriteHoldsTheCacheForASecond) {
-    for (const auto& [found, lowered] : {std::pair{"500", "40"}, std::pair{"0", "0"}}) {
-        SCOPED_TRACE(std::string("cache found at ") + found);
+    struct HoldCase {
+        bool ownDaemon;
+        const char* found;
+        const char* lowered;
+    };
+    for (const auto& [ownDaemon, found, lowered] :
+         {HoldCase{true, "500", "40"}, HoldCase{true, "0", "0"}, HoldCase{false, "500", "500"}}) {
+        SCOPED_TRACE(std::string(ownDaemon ? "own" : "shared") + " daemon, cache found at " + found);
         events_ = {};
         SimulatedRadio radio;
         RigctldClient other(radio.Port());
         other.Ask(std::string("+\\set_cache ") + found, "");
         const auto timeout = [&] { return other.Ask("+\\get_cache", "Timeout (msecs)"); };
         {
-            const auto rigLink = ConnectedRigLink(radio.LinkSettings(250));
+            const RigLinkSettings settings = radio.LinkSettings(250);
+            const auto rigLink = ConnectedRigLink(ownDaemon ? OwnDaemonSettings(settings) : settings);
             ASSERT_TRUE(WaitUntil([&] { return timeout() == lowered; }, 3000ms));
 
             const auto written = std::chrono::steady_clock::now();
