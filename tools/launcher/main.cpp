@@ -35,6 +35,7 @@
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -191,6 +192,28 @@ bool PortIsFree(int port) {
     return free;
 }
 
+// Hamlib 4.6 and 4.7 take no cache timeout from the command line (-C cache_timeout keeps 1000 ms): it is set
+// through the daemon itself. True once rigctld answered RPRT 0.
+bool SetCacheTimeout(int port, int timeoutMs) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const sockaddr_in address = tarvex::LoopbackAddress(port);
+    bool set = false;
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+        const std::string line = "+\\set_cache " + std::to_string(timeoutMs) + "\n";
+        timeval patience{5, 0};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+        std::string reply;
+        char buffer[256];
+        if (write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size()))
+            for (ssize_t count;
+                 reply.find("RPRT") == std::string::npos && (count = read(fd, buffer, sizeof buffer)) > 0;)
+                reply.append(buffer, static_cast<std::size_t>(count));
+        set = reply.find("RPRT 0") != std::string::npos;
+    }
+    close(fd);
+    return set;
+}
+
 class Launcher {
 public:
     explicit Launcher(Options options) : options_(std::move(options)) {}
@@ -246,6 +269,11 @@ public:
         rigctld_ = Spawn(arguments);
         if (!WaitFor([&] { return Reaped(rigctld_) || Listens(options_.port); }, 10000ms) || rigctld_ <= 0) {
             std::cerr << "tarvex-simradio: rigctld does not listen on port " << options_.port << "\n";
+            Stop(rigctld_);
+            return false;
+        }
+        if (!options_.rigctldDefaults && !SetCacheTimeout(options_.port, 0)) {
+            std::cerr << "tarvex-simradio: rigctld on port " << options_.port << " kept its cache\n";
             Stop(rigctld_);
             return false;
         }
