@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <gmock/gmock.h>
 #include <thread>
 
 namespace tarvex::test {
@@ -49,6 +50,14 @@ void NeighbourClients::Poll(const Client& client) {
         const std::lock_guard lock(mutex_);
         failure_ = error.what();
     }
+}
+
+void NeighbourClients::ExpectOnly(const std::string& hz, std::size_t from, const std::string& during) {
+    const std::vector<std::string> answers = Since(from);
+    EXPECT_THAT(answers, ::testing::Each(hz))
+        << during << ": " << std::count(answers.begin(), answers.end(), hz) << " of " << answers.size()
+        << " answers were " << hz;
+    EXPECT_EQ(Failure(), "");
 }
 
 } // namespace tarvex::test

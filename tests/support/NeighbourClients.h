@@ -34,6 +34,9 @@ public:
     std::vector<std::string> Since(std::size_t from);
     // What went wrong on a client's connection; empty while all work.
     std::string Failure();
+    // Expects every answer from a count on to be hz, and no client to have failed; during says what the panel
+    // was doing meanwhile.
+    void ExpectOnly(const std::string& hz, std::size_t from, const std::string& during);
 
 private:
     void Poll(const Client& client);

@@ -235,13 +235,6 @@ TEST_F(FlrigPanelTest, ClientsBesideThePanelAreAnsweredOnlyTheReceivingVfosFrequ
     ASSERT_TRUE(WaitUntil([&] { return Receives("Label3"); })) << "VFO A never showed as receiving";
     NeighbourClients neighbours({FlrigReader(flrig->Port())});
     ASSERT_TRUE(WaitUntil([&] { return neighbours.Count() > 10; })) << neighbours.Failure();
-    const auto expectOnly = [&](const std::string& hz, std::size_t from, const std::string& during) {
-        const std::vector<std::string> answers = neighbours.Since(from);
-        EXPECT_THAT(answers, ::testing::Each(hz))
-            << during << ": " << std::count(answers.begin(), answers.end(), hz) << " of " << answers.size()
-            << " answers were " << hz;
-        EXPECT_EQ(neighbours.Failure(), "");
-    };
     // Each step waits until the panel shows the transmit VFO where the step put it, so that the next one
     // moves it further. From VFO A the first step opens a split one step from VFO A; with VFO B in use
     // flrig reports a split already, and the steps move VFO A.
@@ -260,7 +253,7 @@ TEST_F(FlrigPanelTest, ClientsBesideThePanelAreAnsweredOnlyTheReceivingVfosFrequ
                 break;
             }
         }
-        expectOnly(receiveHz, from, std::string("steps from VFO ") + receiving);
+        neighbours.ExpectOnly(receiveHz, from, std::string("steps from VFO ") + receiving);
     };
     stepSixteenTimes('A');
     Click("Label1");
@@ -279,7 +272,7 @@ TEST_F(FlrigPanelTest, ClientsBesideThePanelAreAnsweredOnlyTheReceivingVfosFrequ
             << ": " << ::testing::PrintToString(neighbours.Since(neighbours.Count() - 1));
         const std::size_t from = neighbours.Count();
         WaitUntil([] { return false; }, 1500ms);
-        expectOnly(hz, from, label);
+        neighbours.ExpectOnly(hz, from, label);
     }
     stepSixteenTimes('B');
     EXPECT_THAT(boxes.Boxes(), IsEmpty());

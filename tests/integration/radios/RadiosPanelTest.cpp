@@ -248,13 +248,6 @@ TEST_P(RadiosPanelTest, ClientsBesideThePanelAreAnsweredOnlyTheReceivingVfosFreq
     ASSERT_TRUE(WaitUntil([&] { return Receives("Label3"); }, 3s)) << "VFO A never showed as receiving";
     Neighbours neighbours(radio->Port());
     ASSERT_TRUE(WaitUntil([&] { return neighbours.Count() > 10; }, 3s)) << neighbours.Failure();
-    const auto expectOnly = [&](const std::string& hz, std::size_t from, const char* during) {
-        const std::vector<std::string> answers = neighbours.Since(from);
-        EXPECT_THAT(answers, ::testing::Each(hz))
-            << during << ": " << std::count(answers.begin(), answers.end(), hz) << " of " << answers.size()
-            << " answers were " << hz;
-        EXPECT_EQ(neighbours.Failure(), "");
-    };
     const auto stepSixteenTimes = [&](char receiving) {
         const std::string tx = receiving == 'A' ? "freqB" : "freqA";
         const std::string rx(1, receiving);
@@ -267,7 +260,7 @@ TEST_P(RadiosPanelTest, ClientsBesideThePanelAreAnsweredOnlyTheReceivingVfosFreq
                 WaitUntil([&] { return radio->StateValue(tx) == wanted && ShowsOffset(1000 * step); }, 5s))
                 << "from VFO " << rx << ", step " << step << ": " << radio->State();
         }
-        expectOnly(receiveHz, from, receiving == 'A' ? "steps from VFO A" : "steps from VFO B");
+        neighbours.ExpectOnly(receiveHz, from, receiving == 'A' ? "steps from VFO A" : "steps from VFO B");
     };
     ASSERT_NO_FATAL_FAILURE(stepSixteenTimes('A'));
     // Hamlib's Kenwood back end cannot end a split from VFO B (FR1; FT0;): only this one is ended.
@@ -289,7 +282,7 @@ TEST_P(RadiosPanelTest, ClientsBesideThePanelAreAnsweredOnlyTheReceivingVfosFreq
             << label << ": " << ::testing::PrintToString(neighbours.Since(neighbours.Count() - 1));
         const std::size_t from = neighbours.Count();
         WaitUntil([] { return false; }, 1500ms);
-        expectOnly(hz, from, label);
+        neighbours.ExpectOnly(hz, from, label);
     }
     const std::pair<int, int> since = GetParam().stepFromVfoBSince;
     if (since != std::pair<int, int>{} && HamlibRelease() >= since) {
