@@ -21,10 +21,13 @@ class RigctldPollSchedule {
 public:
     static constexpr int FastPollMs = 80;
     static constexpr int QuietAfterMs = 1500;
-    // Measured on the FT-991 back end: the split costs 2 CAT commands, the mode 3, the other VFO 3.
+    // CAT commands each read costs, measured behind rigctld 4.5.4 and 4.7.2: the frequency 1 on every radio
+    // simulated here; the VFO and split 1 (IC-7300) to 5 (FTDX-101D), 2 on the FT-991; the mode 2 to 3; the
+    // other VFO 1. The split and the mode keep the pace their change at the radio is shown at; the other
+    // VFO, which the radio's front panel changes only while it is in use, is read least.
     static constexpr int SplitEveryMs = 1000;
     static constexpr int ModeEveryMs = 2000;
-    static constexpr int OtherVfoEveryMs = 5000;
+    static constexpr int OtherVfoEveryMs = 15000;
 
     explicit RigctldPollSchedule(int pollMs);
 

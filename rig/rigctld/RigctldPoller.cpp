@@ -108,6 +108,8 @@ RigctldPoller::RigctldPoller(RigctldLink& link, RigctldCaps& caps, int pollMs, R
     : link_(link), caps_(caps), schedule_(pollMs), onRound_(std::move(onRound)),
       onSilence_(std::move(onSilence)), onGaps_(std::move(onGaps)) {
     timer_.setSingleShot(true);
+    // A coarse timer wakes the event loop a few ms early and then again on time: two wake-ups per round.
+    timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, [this] { StartRound(); });
     answerDeadline_.setSingleShot(true);
     answerDeadline_.setInterval(ReadAnswerMs);

@@ -22,10 +22,10 @@ TEST(RigctldPollSchedule, ReadsRareItemsLessOftenAndFollowsAMovingDialFaster) {
     // The first round reads everything.
     EXPECT_EQ(schedule.TakeDue(0).size(), static_cast<std::size_t>(PollItemCount));
 
-    auto reads = ReadsOver(schedule, 250, 10000);
-    EXPECT_EQ(reads[PollItem::Frequency], 40);
-    EXPECT_EQ(reads[PollItem::VfoAndSplit], 10);
-    EXPECT_EQ(reads[PollItem::Mode], 5);
+    auto reads = ReadsOver(schedule, 250, 30000);
+    EXPECT_EQ(reads[PollItem::Frequency], 120);
+    EXPECT_EQ(reads[PollItem::VfoAndSplit], 30);
+    EXPECT_EQ(reads[PollItem::Mode], 15);
     EXPECT_EQ(reads[PollItem::OtherFrequency], 2);
 
     // The dial moved: every 80 ms until it has been still for 1.5 s, then every 250 ms again.
