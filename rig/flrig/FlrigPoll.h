@@ -1,7 +1,7 @@
 #pragma once
 
+#include "rig/RigState.h"
 #include "rig/flrig/XmlRpc.h"
-#include "rig/rigctld/RigStateCodes.h"
 
 #include <cstdint>
 #include <map>

@@ -1,8 +1,10 @@
 #include "rig/flrig/FlrigServer.h"
 
+#include "rig/LinkState.h"
 #include "rig/ParamCodes.h"
 #include "rig/ReadGaps.h"
 #include "rig/RigError.h"
+#include "rig/RigState.h"
 #include "rig/flrig/FlrigLink.h"
 #include "rig/flrig/FlrigPoll.h"
 
@@ -17,8 +19,6 @@ namespace tarvex {
 namespace {
 
 constexpr int StartLimitMs = 3000;
-constexpr int FirstRetryMs = 250;
-constexpr int LongestRetryMs = 4000;
 // A zero or negative interval from the settings would poll without pause.
 constexpr int ShortestPollMs = 10;
 // One round in this many reads what waits for the radio, besides the rounds after writes and changes.
@@ -56,10 +56,7 @@ public:
         pollSoon_.setInterval(0);
         connect(&poll_, &QTimer::timeout, this, [this] { StartPoll(); });
         connect(&pollSoon_, &QTimer::timeout, this, [this] { StartPoll(); });
-        connect(&retry_, &QTimer::timeout, this, [this] {
-            down_ = false;
-            StartPoll();
-        });
+        connect(&retry_, &QTimer::timeout, this, [this] { StartPoll(); });
         connect(&link_, &FlrigLink::Failed, this, [this](const QString& reason) { OnLinkLost(reason); });
     }
 
@@ -83,7 +80,6 @@ public:
         } catch (const XmlRpcError& error) {
             return std::string(error.what());
         }
-        down_ = false;
         poll_.start();
         StartPoll();
         return std::nullopt;
@@ -97,17 +93,17 @@ public:
         link_.SetAddress(settings_.Host, settings_.Port);
         OnLinkLost(QStringLiteral("reconnecting to new settings"));
         retry_.stop();
-        retryMs_ = FirstRetryMs;
-        down_ = false;
+        linkState_.RetryAfresh();
         StartPoll();
     }
 
     std::optional<std::string> RadioGaps() const override { return gaps_.Describe(); }
 
     std::optional<std::string> LinkProblem() const override {
-        if (linkUp_)
+        const std::optional<std::string> problem = linkState_.Problem();
+        if (!problem)
             return std::nullopt;
-        return DownDescription();
+        return Described(*problem);
     }
 
     // IRigX
@@ -211,13 +207,18 @@ private:
 
     static FlrigRound ModeTableRound() { return FlrigRound{false, true, RigVfo::B}; }
 
-    std::string DownDescription() const {
-        return "flrig at " + Address(settings_) + ": " + lastFailure_.toStdString();
+    std::string Described(const std::string& problem) const {
+        return "flrig at " + Address(settings_) + ": " + problem;
     }
 
+    // Between a failure and the retry nothing goes to flrig.
+    bool WaitingToRetry() const { return retry_.isActive(); }
+
     void RequireLink() const {
-        if (down_)
-            throw RigError("The radio link is down (" + DownDescription() + "); the command was not sent");
+        if (WaitingToRetry())
+            throw RigError("The radio link is down (" +
+                           Described(linkState_.Problem().value_or("not connected")) +
+                           "); the command was not sent");
     }
 
     void Write(std::string method, XmlRpcValue::Array params) {
@@ -256,7 +257,7 @@ private:
     }
 
     void StartPoll() {
-        if (down_)
+        if (WaitingToRetry())
             return;
         // Every round reads the effect of the writes queued before it.
         SendSelection();
@@ -318,8 +319,7 @@ private:
             fullReadDue_ = true;
             pollSoon_.start();
         }
-        retryMs_ = FirstRetryMs;
-        const bool cameUp = !std::exchange(linkUp_, true);
+        const bool cameUp = linkState_.CameUp();
         const auto keepAlive = weak_from_this().lock(); // a handler of the first may drop the last reference
         if (changed != 0)
             Raise(DISPID_ParamsChange, {1, changed});
@@ -334,7 +334,6 @@ private:
     }
 
     void OnLinkLost(const QString& reason) {
-        down_ = true;
         polling_ = false;
         fullReadDue_ = true;
         pollSoon_.stop();
@@ -342,12 +341,10 @@ private:
         selected_.reset();
         // flrig may come back with another radio.
         modes_.clear();
-        lastFailure_ = reason;
-        if (!retry_.isActive()) {
-            retry_.start(retryMs_);
-            retryMs_ = std::min(retryMs_ * 2, LongestRetryMs);
-        }
-        if (std::exchange(linkUp_, false))
+        const bool wasUp = linkState_.WentDown(reason.toStdString());
+        if (!WaitingToRetry())
+            retry_.start(linkState_.TakeRetryPauseMs());
+        if (wasUp)
             Raise(DISPID_StatusChange, {1});
     }
 
@@ -355,7 +352,8 @@ private:
     FlrigLink link_;
     QTimer poll_;
     QTimer pollSoon_;
-    QTimer retry_;
+    LinkState linkState_;
+    QTimer retry_; // runs from a failure to the next attempt
     FlrigState state_;
     std::vector<std::string> modes_;
     ReadGaps gaps_; // by method
@@ -364,10 +362,6 @@ private:
     bool polling_ = false;
     bool fullReadDue_ = true;
     int roundsSinceRadio_ = 0;
-    bool down_ = true;
-    bool linkUp_ = false;
-    QString lastFailure_ = QStringLiteral("not connected yet");
-    int retryMs_ = FirstRetryMs;
     unsigned writeSerial_ = 0;
     std::optional<RigVfo> selection_; // selected by the panel in this turn of the event loop, not yet sent
     std::optional<RigVfo> selected_;  // sent to flrig, not yet seen by a poll

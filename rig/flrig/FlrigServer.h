@@ -15,9 +15,9 @@ namespace tarvex {
 // every third round, every write and every round that saw a change also read what waits for the radio (the
 // split, the other VFO's frequency). Writes go out in call order, each naming its VFO, with a VFO selection
 // sent after the writes of its turn of the event loop (see Select); they change no read until a later poll
-// has seen their effect (then ParamsChange follows, with the bits of the rigctld server). Raw commands go
-// through rig.cat_string; flrig reads the radio's answer itself. The server's own power control is
-// rig.get_power and rig.set_power, in whole watts. A read that flrig answers with a fault (a method its
+// has seen their effect (then ParamsChange follows, with the link servers' bits, as for rigctld). Raw
+// commands go through rig.cat_string; flrig reads the radio's answer itself. The server's own power control
+// is rig.get_power and rig.set_power, in whole watts. A read that flrig answers with a fault (a method its
 // radio lacks) is that value's failure: the rest of the round stands, the value shows as not known yet, the
 // method is asked again only rarely (ReadGaps), and RadioGaps says so. Any other failure (flrig gone, an
 // HTTP error, an answer that is not XML-RPC, a fault of the whole call, a value of the wrong type, no answer

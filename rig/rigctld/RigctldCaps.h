@@ -1,7 +1,7 @@
 #pragma once
 
 #include "rig/HamlibFamilies.h"
-#include "rig/rigctld/RigStateCodes.h"
+#include "rig/rigctld/RigctldNames.h"
 
 #include <optional>
 #include <string>

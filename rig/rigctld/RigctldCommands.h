@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rig/rigctld/RigStateCodes.h"
+#include "rig/rigctld/RigctldNames.h"
 #include "rig/rigctld/RigctldReply.h"
 
 #include <cstdint>

@@ -3,6 +3,7 @@
 #include "rig/rigctld/RigctldCaps.h"
 #include "rig/rigctld/RigctldCommands.h"
 #include "rig/rigctld/RigctldLink.h"
+#include "rig/rigctld/RigctldNames.h"
 
 #include <algorithm>
 #include <chrono>
@@ -388,9 +389,8 @@ void RigctldPoller::Apply(Round& round, bool whole) {
     const std::int64_t now = NowMs();
     const bool first = !polled_;
     const std::int32_t changed = ChangedParams(first ? std::nullopt : std::optional(state_), seen);
-    const bool current = (changed & (seen.rx == RigVfo::A ? RigctldParamFreqA : RigctldParamFreqB)) != 0;
-    const bool newPairOrSplit =
-        !first && (changed & ~(RigctldParamFreqA | RigctldParamFreqB | RigctldParamMode)) != 0;
+    const bool current = (changed & (seen.rx == RigVfo::A ? LinkParamFreqA : LinkParamFreqB)) != 0;
+    const bool newPairOrSplit = !first && (changed & ~(LinkParamFreqA | LinkParamFreqB | LinkParamMode)) != 0;
     state_ = seen;
     polled_ = true;
     schedule_.SplitIs(state_.split);

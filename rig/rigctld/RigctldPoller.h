@@ -1,7 +1,7 @@
 #pragma once
 
 #include "rig/ReadGaps.h"
-#include "rig/rigctld/RigStateCodes.h"
+#include "rig/RigState.h"
 #include "rig/rigctld/RigctldPollSchedule.h"
 
 #include <QObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rig/rigctld/RigStateCodes.h"
+#include "rig/rigctld/RigctldNames.h"
 
 #include <cstdint>
 #include <functional>

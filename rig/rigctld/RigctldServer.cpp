@@ -1,13 +1,14 @@
 #include "rig/rigctld/RigctldServer.h"
 
+#include "rig/LinkState.h"
 #include "rig/ParamCodes.h"
 #include "rig/RigError.h"
-#include "rig/rigctld/RigStateCodes.h"
+#include "rig/RigState.h"
 #include "rig/rigctld/RigctldCacheLimit.h"
 #include "rig/rigctld/RigctldCaps.h"
 #include "rig/rigctld/RigctldCommands.h"
 #include "rig/rigctld/RigctldLink.h"
-#include "rig/rigctld/RigctldLinkState.h"
+#include "rig/rigctld/RigctldNames.h"
 #include "rig/rigctld/RigctldPoller.h"
 #include "rig/rigctld/RigctldPower.h"
 
@@ -28,8 +29,7 @@ namespace tarvex {
 class RigctldServer final : public QObject, public LinkServer {
 public:
     explicit RigctldServer(RigLinkSettings settings)
-        : settings_(std::move(settings)), linkState_("not connected yet"), poller_(MakePoller()),
-          power_(caps_) {
+        : settings_(std::move(settings)), poller_(MakePoller()), power_(caps_) {
         retry_.setSingleShot(true);
         connect(&retry_, &QTimer::timeout, this, [this] { OpenLink(); });
         cacheHeld_.setSingleShot(true);
@@ -418,7 +418,7 @@ private:
 
     RigLinkSettings settings_;
     RigctldLink link_;
-    RigctldLinkState linkState_;
+    LinkState linkState_;
     RigctldCaps caps_;
     std::unique_ptr<RigctldPoller> poller_;
     RigctldCacheLimit cacheLimit_;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rig/rigctld/RigStateCodes.h"
+#include "rig/RigState.h"
 #include "rig/rigctld/RigctldCaps.h"
 #include "rig/rigctld/RigctldLink.h"
 #include "settings/RadioPower.h"

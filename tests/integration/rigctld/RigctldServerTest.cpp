@@ -6,7 +6,7 @@
 #include "panel/Readout.h"
 #include "rig/ParamCodes.h"
 #include "rig/RigError.h"
-#include "rig/rigctld/RigStateCodes.h"
+#include "rig/RigState.h"
 #include "tests/integration/rigctld/LoggingProxy.h"
 #include "tests/integration/rigctld/RigLinkTesting.h"
 #include "tests/support/LocalPorts.h"
@@ -45,7 +45,7 @@ TEST_F(RigctldServerTest, ChangesAtTheRadioReachEventsReadsAndTheReadout) {
     ASSERT_TRUE(WaitUntil([&] { return !events_.params.empty(); }));
     const qint64 dialToEventMs = sinceDial.elapsed();
     std::cout << "dial to ParamsChange: " << dialToEventMs << " ms at a 100 ms poll\n";
-    EXPECT_EQ(events_.params.front() & RigctldParamFreqA, RigctldParamFreqA);
+    EXPECT_EQ(events_.params.front() & LinkParamFreqA, LinkParamFreqA);
     EXPECT_EQ(rigLink->Rig1()->FreqA(), 7010000);
     EXPECT_LT(dialToEventMs, 3000) << "expected within about two poll intervals";
     PanelUpdate update;

@@ -1,6 +1,4 @@
-#include "rig/rigctld/RigStateCodes.h"
-
-#include "rig/ParamCodes.h"
+#include "rig/rigctld/RigctldNames.h"
 
 #include <array>
 
@@ -31,10 +29,6 @@ constexpr VfoNames Namings[] = {{VfoNaming::AB, "VFOA", "VFOB"},
 
 } // namespace
 
-RigVfo OtherVfo(RigVfo vfo) {
-    return vfo == RigVfo::A ? RigVfo::B : RigVfo::A;
-}
-
 std::string_view VfoName(RigVfo vfo, VfoNaming naming) {
     const VfoNames& names = Namings[static_cast<std::size_t>(naming)];
     return vfo == RigVfo::A ? names.a : names.b;
@@ -55,45 +49,6 @@ std::optional<VfoNaming> NamingOf(std::string_view name) {
         if (name == names.a || name == names.b)
             return names.naming;
     return std::nullopt;
-}
-
-std::int32_t VfoPairCode(RigVfo rx, bool split, RigVfo tx) {
-    const RigVfo transmit = split ? tx : rx;
-    if (rx == RigVfo::A)
-        return transmit == RigVfo::A ? PM_VFOAA : PM_VFOAB;
-    return transmit == RigVfo::A ? PM_VFOBA : PM_VFOBB;
-}
-
-std::optional<VfoPair> DecodeVfoPair(std::int32_t code) {
-    switch (code) {
-    case PM_VFOAA:
-        return VfoPair{RigVfo::A, RigVfo::A};
-    case PM_VFOAB:
-        return VfoPair{RigVfo::A, RigVfo::B};
-    case PM_VFOBA:
-        return VfoPair{RigVfo::B, RigVfo::A};
-    case PM_VFOBB:
-        return VfoPair{RigVfo::B, RigVfo::B};
-    default:
-        return std::nullopt;
-    }
-}
-
-std::int32_t ChangedParams(const std::optional<RigState>& before, const RigState& after) {
-    const RigState old = before.value_or(RigState{});
-    std::int32_t changed = 0;
-    if (after.freqA != old.freqA)
-        changed |= RigctldParamFreqA;
-    if (after.freqB != old.freqB)
-        changed |= RigctldParamFreqB;
-    if (after.mode != old.mode)
-        changed |= RigctldParamMode;
-    const std::int32_t pair = VfoPairCode(after.rx, after.split, after.tx);
-    if (!before || pair != VfoPairCode(old.rx, old.split, old.tx))
-        changed |= pair;
-    if (!before || after.split != old.split)
-        changed |= after.split ? PM_SPLITON : PM_SPLITOFF;
-    return changed;
 }
 
 std::int32_t EncodeMode(const RigMode& mode) {
