@@ -25,16 +25,11 @@ const std::string OperatorFile = "; my rig\n[PowerCMD]\nSetHeader=PC\nGetHeader=
 
 class SettingsFaultTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        directory = fs::temp_directory_path() / ("tarvex-fault-" + std::to_string(getpid()) + "-" +
-                                                 std::to_string(std::random_device{}()));
-        fs::create_directories(directory);
-        file = directory / "RuzUzivezi.ini";
-    }
+    void SetUp() override { file = directory / "RuzUzivezi.ini"; }
     void TearDown() override {
         mount.reset();
+        // A case may have taken the write bit away; the folder goes with the fixture.
         fs::permissions(directory, fs::perms::owner_all);
-        fs::remove_all(directory);
     }
 
     // Root is not stopped by permission bits: it gets a real read-only or full file system instead.
@@ -106,7 +101,8 @@ protected:
             << "the save dropped another program's section";
     }
 
-    fs::path directory;
+    TemporaryFolder folder{"tarvex-fault-"};
+    const fs::path directory = folder.Path();
     fs::path file;
     std::unique_ptr<ScratchMount> mount;
 };

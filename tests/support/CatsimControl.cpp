@@ -1,5 +1,7 @@
 #include "tests/support/CatsimControl.h"
 
+#include "tests/support/Descriptors.h"
+
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -39,14 +41,7 @@ CatsimControl::~CatsimControl() {
 std::string CatsimControl::Send(std::string_view line) {
     std::string out(line);
     out += '\n';
-    for (std::size_t done = 0; done < out.size();) {
-        const ssize_t written = write(fd_, out.data() + done, out.size() - done);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            Fail("write");
-        done += static_cast<std::size_t>(written);
-    }
+    WriteAll(fd_, out);
     for (;;) {
         if (const auto end = pending_.find('\n'); end != std::string::npos) {
             std::string reply = pending_.substr(0, end);

@@ -1,5 +1,6 @@
 #include "tests/support/SimulatedRadio.h"
 
+#include "tests/support/Descriptors.h"
 #include "tests/support/LocalPorts.h"
 #include "tools/catsim/CatTrace.h"
 
@@ -47,18 +48,6 @@ void CheckRigctldVersion() {
     checked = true;
 }
 
-void WriteAll(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            Fail("write failed: " + std::string(std::strerror(errno)));
-        done += static_cast<std::size_t>(written);
-    }
-}
-
 // Reads up to a line break from fd into pending and returns the line, or raises after timeoutMs.
 std::string ReadLine(int fd, std::string& pending, int timeoutMs) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -100,10 +89,8 @@ SimulatedRadio::SimulatedRadio(Options options) {
 void SimulatedRadio::Launch(const Options& options) {
     port_ = FreePort();
     pendingOutput_.clear();
-    char dirTemplate[] = "/tmp/tarvex-sim-XXXXXX";
-    if (!mkdtemp(dirTemplate))
-        Fail("cannot create a directory");
-    dir_ = dirTemplate;
+    folder_.emplace("tarvex-sim-");
+    dir_ = folder_->Path().string();
 
     int input[2];
     int output[2];
@@ -171,8 +158,7 @@ void SimulatedRadio::Shutdown() {
         }
         launcher_ = -1;
     }
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
+    folder_.reset();
 }
 
 RigLinkSettings SimulatedRadio::LinkSettings(int pollMs) const {

@@ -2,6 +2,7 @@
 
 #include "rig/RigLinkSettings.h"
 #include "tests/support/CatsimControl.h"
+#include "tests/support/Files.h"
 
 #include <optional>
 #include <string>
@@ -74,6 +75,7 @@ private:
     std::string ReadLauncherLine(int timeoutMs);
 
     int port_ = 0;
+    std::optional<TemporaryFolder> folder_;
     std::string dir_;
     pid_t launcher_ = -1;
     int launcherInput_ = -1;

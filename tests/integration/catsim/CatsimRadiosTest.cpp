@@ -1,22 +1,13 @@
 // Every simulated radio behind the real rigctld for its model, driven over rigctld's protocol as the
 // panel drives it: one table of radios, the same checks on each.
 
-#include "tests/support/LocalPorts.h"
+#include "tests/support/RigctldClient.h"
 #include "tests/support/SimulatedRadio.h"
+#include "tests/support/TestRadios.h"
 
-#include <arpa/inet.h>
-#include <cerrno>
-#include <chrono>
-#include <cstring>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <stdexcept>
 #include <string>
-#include <sys/socket.h>
-#include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace tarvex::test {
@@ -25,65 +16,8 @@ namespace {
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 
-// A client of rigctld's protocol: a request line out, the reply up to its "RPRT n" line back.
-class RigctldLine {
-public:
-    explicit RigctldLine(int port) {
-        fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<std::uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (fd_ < 0 || connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
-            throw std::runtime_error("cannot connect to rigctld: " + std::string(std::strerror(errno)));
-    }
-    ~RigctldLine() { close(fd_); }
-    RigctldLine(const RigctldLine&) = delete;
-    RigctldLine& operator=(const RigctldLine&) = delete;
-
-    // The whole reply; raises when it is not complete within 5 s.
-    std::string Ask(const std::string& line) {
-        const std::string out = line + "\n";
-        if (write(fd_, out.data(), out.size()) != static_cast<ssize_t>(out.size()))
-            throw std::runtime_error("cannot write to rigctld");
-        std::string reply;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!Complete(reply)) {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-            pollfd readable{fd_, POLLIN, 0};
-            char buffer[512];
-            ssize_t count = 0;
-            if (left.count() <= 0 || poll(&readable, 1, static_cast<int>(left.count())) <= 0 ||
-                (count = read(fd_, buffer, sizeof buffer)) <= 0)
-                throw std::runtime_error("no complete reply to \"" + line + "\", got \"" + reply + "\"");
-            reply.append(buffer, static_cast<std::size_t>(count));
-        }
-        return reply;
-    }
-
-    // Asks line until its reply contains wanted, for up to 3 s; returns the last reply.
-    std::string AskUntil(const std::string& line, const std::string& wanted) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-        std::string reply = Ask(line);
-        while (reply.find(wanted) == std::string::npos && std::chrono::steady_clock::now() < end) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            reply = Ask(line);
-        }
-        return reply;
-    }
-
-private:
-    static bool Complete(const std::string& reply) {
-        const std::size_t last = reply.rfind("RPRT ");
-        return last != std::string::npos && reply.find('\n', last) != std::string::npos;
-    }
-
-    int fd_ = -1;
-};
-
 struct RadioRow {
-    const char* radio;
+    TestRadio radio;
     // What rigctld answers for the current VFO.
     const char* currentVfoReply;
     // How rigctld names VFO B as the split's transmit VFO.
@@ -96,14 +30,14 @@ struct RadioRow {
 };
 
 void PrintTo(const RadioRow& row, std::ostream* out) {
-    *out << row.radio;
+    *out << row.radio.catsimName;
 }
 
 const RadioRow Radios[] = {
-    {"ft991", "get_vfo:\nVFO: VFOA\nRPRT 0\n", "VFOB", "EX048; ;", "EX048040;", {"PC;"}},
+    {Ft991, "get_vfo:\nVFO: VFOA\nRPRT 0\n", "VFOB", "EX048; ;", "EX048040;", {"PC;"}},
     // Hamlib's Icom back end cannot read the VFO in use. The radio's answer comes after the echo of the
     // request, so the raw read waits for both (7 + 9 bytes); 40 W is level 102 of 255.
-    {"ic7300",
+    {Ic7300,
      "get_vfo:\nRPRT -11\n",
      "VFOB",
      "\\0xFE\\0xFE\\0x94\\0xE0\\0x14\\0x0A\\0xFD 16",
@@ -111,24 +45,18 @@ const RadioRow Radios[] = {
      {"\\xFE\\xFE\\x94\\xE0\\x14\\x0A\\xFD"}},
     // Hamlib's Kenwood back end learns the power range by setting the radio to its lowest and highest
     // power, then puts the power back.
-    {"ts590sg",
+    {Ts590sg,
      "get_vfo:\nVFO: VFOA\nRPRT 0\n",
      "VFOB",
      "PC; ;",
      "PC040;",
      {"PC;", "PC000;", "PC;", "PC255;", "PC;", "PC000;", "PC040;", "ID;"}},
-    {"ftdx101d", "get_vfo:\nVFO: Main\nRPRT 0\n", "Sub", "PC; ;", "PC040;", {"PC;"}},
+    {Ftdx101d, "get_vfo:\nVFO: Main\nRPRT 0\n", "Sub", "PC; ;", "PC040;", {"PC;"}},
 };
 
 class CatsimRadiosTest : public ::testing::TestWithParam<RadioRow> {
 protected:
-    CatsimRadiosTest() : radio_(OptionsFor(GetParam())), rigctld_(radio_.Port()) {}
-
-    static SimulatedRadio::Options OptionsFor(const RadioRow& row) {
-        SimulatedRadio::Options options;
-        options.radio = row.radio;
-        return options;
-    }
+    CatsimRadiosTest() : radio_(GetParam().radio.Simulated()), rigctld_(radio_.Port()) {}
 
     // The CAT the radio received while action ran.
     template <typename Action> std::vector<std::string> CatOf(Action action) {
@@ -139,7 +67,7 @@ protected:
     }
 
     SimulatedRadio radio_;
-    RigctldLine rigctld_;
+    RigctldClient rigctld_;
 };
 
 TEST_P(CatsimRadiosTest, ReadsEachVfoAsTheDialMoves) {
@@ -194,7 +122,7 @@ TEST_P(CatsimRadiosTest, ReadsThePowerAsRawCat) {
 
 INSTANTIATE_TEST_SUITE_P(Radios, CatsimRadiosTest, ::testing::ValuesIn(Radios),
                          [](const ::testing::TestParamInfo<RadioRow>& row) {
-                             return std::string(row.param.radio);
+                             return std::string(row.param.radio.catsimName);
                          });
 
 } // namespace

@@ -6,8 +6,8 @@
 #include "rig/flrig/FlrigLink.h"
 #include "tests/integration/flrig/FlrigPeer.h"
 #include "tests/support/NeighbourClients.h"
+#include "tests/support/PanelFixture.h"
 #include "tests/support/SimulatedRadio.h"
-#include "tests/ui/mainwindow/PanelTestSupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,7 +29,7 @@ namespace {
 using ::testing::IsEmpty;
 using ::testing::StartsWith;
 
-class FlrigPanelTest : public ::testing::Test {
+class FlrigPanelTest : public PanelTest {
 protected:
     // One radio and one flrig for all cases: flrig takes about 15 s to start.
     static void SetUpTestSuite() {
@@ -59,10 +59,8 @@ protected:
     }
 
     void TearDown() override {
-        if (form) {
-            form->close();
-            form.reset();
-        }
+        if (form)
+            Finish();
     }
 
     // A call to flrig beside the panel, as another of its clients.
@@ -79,20 +77,13 @@ protected:
     // and power reading.
     void Start(const std::string& powerCommands = "") {
         settingsFile.Write("[RigLink]\nServer=flrig\nHost=127.0.0.1\nPort=" + std::to_string(flrig->Port()) +
-                           "\n[PowerButtons]\nPButton1=5\nPButton2=10\nPButton3=20\nPButton4=40\n"
-                           "PButton5=60\nPButton6=80\nPButton7=100\n" +
-                           powerCommands);
-        form = std::make_unique<TForm1>(TForm1Dependencies{settingsFile.Path()});
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+                           "\n" + ButtonWattages + powerCommands);
+        ASSERT_NO_FATAL_FAILURE(BuildShown());
         ASSERT_TRUE(WaitUntil([&] { return Bar().toolTip().endsWith(" W"); })) << "no power reading";
         ASSERT_TRUE(WaitUntil([&] { return Text("Label2") == "14.074.00"; })) << Text("Label2").toStdString();
     }
 
-    template <typename Control> Control& Get(const char* name) { return Find<Control>(*form, name); }
-    QString Text(const char* label) { return Get<QLabel>(label).text(); }
     QProgressBar& Bar() { return Get<QProgressBar>("ProgressBar1"); }
-    void Click(const char* control) { QTest::mouseClick(&Get<QWidget>(control), Qt::LeftButton); }
     bool Dimmed() { return Get<QLabel>("Label2").graphicsEffect() != nullptr; }
     bool Shows(const char* label, const std::string& hz) {
         return Text(label) == QString::fromStdString(FormatFrequency(std::stoi(hz)));
@@ -116,9 +107,6 @@ protected:
 
     static inline std::unique_ptr<SimulatedRadio> radio;
     static inline std::unique_ptr<FlrigPeer> flrig;
-    TempSettingsFile settingsFile;
-    MessageBoxWatcher boxes;
-    std::unique_ptr<TForm1> form;
 };
 
 TEST_F(FlrigPanelTest, TheReadoutFollowsTheDial) {

@@ -25,10 +25,6 @@ constexpr auto ListenTimeout = 90s;
 } // namespace
 
 FlrigPeer::FlrigPeer(const std::string& serialDevice) : port_(FreePort()) {
-    char dirTemplate[] = "/tmp/tarvex-flrig-XXXXXX";
-    if (!mkdtemp(dirTemplate))
-        throw std::runtime_error("flrig: cannot create a directory");
-    dir_ = dirTemplate;
     // flrig takes the radio from flrig.prefs and its serial port and XML-RPC port from <radio>.prefs,
     // which it reads only with a "version" line. comm_baudrate is an index: 7 is 38400.
     const std::string header = "; FLTK preferences file format 1.0\n; vendor: w1hkj.com\n; application: ";
@@ -36,19 +32,12 @@ FlrigPeer::FlrigPeer(const std::string& serialDevice) : port_(FreePort()) {
     WriteFile(dir_ + "/FT-991A.prefs", header + "FT-991A\n\n[.]\n\nversion:1.4.7\nxcvr_serial_port:" +
                                            std::filesystem::canonical(serialDevice).string() +
                                            "\ncomm_baudrate:7\nxmlport:" + std::to_string(port_) + "\n");
-    try {
-        display_ = std::make_unique<VirtualDisplay>("1024x768");
-    } catch (...) {
-        std::filesystem::remove_all(dir_);
-        throw;
-    }
+    display_ = std::make_unique<VirtualDisplay>("1024x768");
 }
 
 FlrigPeer::~FlrigPeer() {
     Stop(flrig_);
     display_.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
 }
 
 void FlrigPeer::Start() {

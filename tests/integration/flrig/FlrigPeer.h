@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/support/Files.h"
 #include "tests/support/VirtualDisplay.h"
 
 #include <memory>
@@ -30,7 +31,8 @@ public:
 private:
     void Stop(pid_t& process);
 
-    std::string dir_;
+    TemporaryFolder folder_{"tarvex-flrig-"};
+    std::string dir_ = folder_.Path().string();
     std::unique_ptr<VirtualDisplay> display_;
     int port_ = 0;
     pid_t flrig_ = -1;

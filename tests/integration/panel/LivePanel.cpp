@@ -1,8 +1,6 @@
 #include "tests/integration/panel/LivePanel.h"
 
-#include <QLabel>
 #include <QProgressBar>
-#include <QTest>
 
 namespace tarvex::test {
 
@@ -23,18 +21,7 @@ void LivePanelTest::Open(const std::string& settings, int pollMs) {
     settingsFile.Write("[RigLink]\nServer=rigctld\nHost=" + link.Host +
                        "\nPort=" + std::to_string(link.Port) + "\nPollMs=" + std::to_string(link.PollMs) +
                        "\n" + settings);
-    form = std::make_unique<TForm1>(TForm1Dependencies{settingsFile.Path()});
-    form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-}
-
-void LivePanelTest::Finish() {
-    form->close();
-    form.reset();
-}
-
-QString LivePanelTest::Text(const char* label) {
-    return Get<QLabel>(label).text();
+    ASSERT_NO_FATAL_FAILURE(BuildShown());
 }
 
 } // namespace tarvex::test

@@ -4,10 +4,10 @@
 #include "settings/dialog/RigLinkDialog.h"
 #include "tests/support/EventLoopGapMeter.h"
 #include "tests/support/LocalPorts.h"
+#include "tests/support/PanelFixture.h"
 #include "tests/support/ProcessTable.h"
 #include "tests/support/RigctldClient.h"
 #include "tests/support/SimulatedRadio.h"
-#include "tests/ui/mainwindow/PanelTestSupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,7 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class OwnRigctldPanelTest : public ::testing::Test {
+class OwnRigctldPanelTest : public PanelTest {
 protected:
     void SetUp() override {
         radio.emplace();
@@ -45,7 +45,7 @@ protected:
     }
 
     void TearDown() override {
-        form.reset();
+        PanelTest::TearDown();
         if (port != 0) {
             EXPECT_TRUE(RigctldsOnPort(port).empty()) << "a rigctld was left behind";
         }
@@ -58,16 +58,13 @@ protected:
 
     void Start(const std::string& settings) {
         settingsFile.Write(settings);
-        form = std::make_unique<TForm1>(TForm1Dependencies{settingsFile.Path()});
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        ASSERT_NO_FATAL_FAILURE(BuildShown());
     }
 
-    QString Text(const char* name) { return Find<QLabel>(*form, name).text(); }
     bool Shows(const char* frequency, std::chrono::milliseconds timeout = 10s) {
         return WaitUntil([&] { return Text("Label2") == frequency; }, timeout);
     }
-    QString PowerBarHint() { return Find<QProgressBar>(*form, "ProgressBar1").toolTip(); }
+    QString PowerBarHint() { return Get<QProgressBar>("ProgressBar1").toolTip(); }
     bool LinkShownDown() { return PowerBarHint().startsWith("The radio link is down ("); }
     // The program file a process runs.
     static fs::path ProgramOf(pid_t pid) {
@@ -78,9 +75,6 @@ protected:
     std::optional<SimulatedRadio> radio;
     std::string device;
     int port = 0;
-    TempSettingsFile settingsFile;
-    MessageBoxWatcher boxes;
-    std::unique_ptr<TForm1> form;
 };
 
 // The rigctld is a copy of the one on PATH in a folder of its own, as an operator's own build of a newer
@@ -114,8 +108,7 @@ TEST_F(OwnRigctldPanelTest, ReadsTheRadioAndGetsANewRigctldAfterAKill) {
     EXPECT_TRUE(Shows("14.074.00")) << Text("Label2").toStdString();
     EXPECT_TRUE(boxes.Boxes().empty()) << ::testing::PrintToString(boxes.Boxes());
 
-    form->close();
-    form.reset();
+    Finish();
     EXPECT_TRUE(RigctldsOnPort(port).empty());
     EXPECT_EQ(settingsFile.Value("RigLink", "Device"), device);
     EXPECT_EQ(settingsFile.Value("RigLink", "Rigctld"), chosen.string());
@@ -126,7 +119,7 @@ TEST_F(OwnRigctldPanelTest, ReadsTheRadioAndGetsANewRigctldAfterAKill) {
 TEST_F(OwnRigctldPanelTest, NeverStallsThePanelAcrossStartUpAnApplyAndAKill) {
     constexpr qint64 LongestAllowedStallMs = 50;
     settingsFile.Write(OwnRigctldSettings());
-    form = std::make_unique<TForm1>(TForm1Dependencies{settingsFile.Path()});
+    Build();
     // Built without waiting for the daemon, and saying so.
     EXPECT_TRUE(PowerBarHint().contains("rigctld is starting for radio model 1035 on " +
                                         QString::fromStdString(device)))
@@ -154,7 +147,7 @@ TEST_F(OwnRigctldPanelTest, NeverStallsThePanelAcrossStartUpAnApplyAndAKill) {
         QTest::keyClick(dialog->findChild<QLineEdit*>("ModelFilter"), Qt::Key_Return);
     });
     operatorAtTheDialog.start(50);
-    Find<QAction>(Find<QMenu>(*form, "PopupMenu1"), "OmniRigsettings1").trigger();
+    Find<QAction>(Get<QMenu>("PopupMenu1"), "OmniRigsettings1").trigger();
     ASSERT_TRUE(applied);
     // The old daemon ends, the new one starts and listens, and the link moves to it. How long a daemon takes
     // to come up is rigctld's and the machine's: with every core kept busy in the test's session, the kernel
@@ -200,7 +193,7 @@ TEST_F(OwnRigctldPanelTest, TestInTheSetupReadsTheRadioBesideTheRunningLink) {
             QTest::keyClick(dialog, Qt::Key_Escape);
         }
     });
-    Find<QAction>(Find<QMenu>(*form, "PopupMenu1"), "OmniRigsettings1").trigger();
+    Find<QAction>(Get<QMenu>("PopupMenu1"), "OmniRigsettings1").trigger();
 
     EXPECT_EQ(result, "Frequency: 7074000 Hz\nfrequency, mode, split, VFO, VFO B, power: yes");
     const std::vector<pid_t> daemons = RigctldsOnPort(port);
@@ -226,7 +219,7 @@ TEST_F(OwnRigctldPanelTest, ASilentRadioShowsTheLinkDownWithoutBoxesAndComesBack
 
     // A click while down is told once, with the reason, also while the link tries the connection again.
     ASSERT_TRUE(LinkShownDown());
-    QTest::mouseClick(&Find<QPushButton>(*form, "Button11"), Qt::LeftButton);
+    Click("Button11");
     ASSERT_TRUE(WaitUntil([&] { return !boxes.Boxes().empty(); }, 5s));
     QTest::qWait(500);
     ASSERT_EQ(boxes.Boxes().size(), 1U);
@@ -267,8 +260,7 @@ TEST_F(OwnRigctldPanelTest, FirstStartWithoutRigctldLeadsThroughTheSetup) {
     radio->Dial('A', 21074000);
     EXPECT_TRUE(Shows("21.074.00")) << Text("Label2").toStdString();
 
-    form->close();
-    form.reset();
+    Finish();
     EXPECT_EQ(settingsFile.Value("RigLink", "Model"), "1035");
     EXPECT_EQ(settingsFile.Value("RigLink", "Port"), std::to_string(port));
 }

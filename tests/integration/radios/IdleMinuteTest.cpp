@@ -3,8 +3,9 @@
 
 #include "app/Unit1.h"
 #include "tests/integration/radios/CatSets.h"
+#include "tests/support/PanelFixture.h"
 #include "tests/support/SimulatedRadio.h"
-#include "tests/ui/mainwindow/PanelTestSupport.h"
+#include "tests/support/TestRadios.h"
 
 #include <QProgressBar>
 #include <QTest>
@@ -21,49 +22,45 @@ using namespace std::chrono_literals;
 using ::testing::IsEmpty;
 
 struct IdleCase {
-    const char* radio;
+    TestRadio radio;
     bool (*sets)(const std::string& command);
-    // The power settings the rig setup gives this radio for the mode.
-    const char* powerSettings;
+    // The panel reads and sets the power with the radio's raw CAT command, else through the server's own
+    // power control.
+    bool rawCatPower;
     // The VFO the radio receives on.
     char inUse = 'A';
 };
 
 const IdleCase Cases[] = {
-    {"ft991", TextCatSets, "Mode=cat\nSetHeader=EX048\nGetHeader=EX048\nTerminator=;\nStrLen=9\n"},
-    {"ft991", TextCatSets, "Mode=server\n"},
-    {"ic7300", CivSets, "Mode=server\n"},
-    {"ts590sg", TextCatSets, "Mode=cat\nSetHeader=PC\nGetHeader=PC\nTerminator=;\nStrLen=6\n"},
-    {"ts590sg", TextCatSets, "Mode=server\n"},
-    {"ftdx101d", TextCatSets, "Mode=cat\nSetHeader=PC\nGetHeader=PC\nTerminator=;\nStrLen=6\n"},
-    {"ftdx101d", TextCatSets, "Mode=server\n"},
+    {Ft991, TextCatSets, true},
+    {Ft991, TextCatSets, false},
+    {Ic7300, CivSets, false},
+    {Ts590sg, TextCatSets, true},
+    {Ts590sg, TextCatSets, false},
+    {Ftdx101d, TextCatSets, true},
+    {Ftdx101d, TextCatSets, false},
     // rigctld reads VFO A's mode by selecting A at radios that cannot be asked about a VFO not in use.
-    {"ts590sg", TextCatSets, "Mode=cat\nSetHeader=PC\nGetHeader=PC\nTerminator=;\nStrLen=6\n", 'B'},
+    {Ts590sg, TextCatSets, true, 'B'},
 };
-
-SimulatedRadio::Options OnRadio(const char* name) {
-    SimulatedRadio::Options options;
-    options.radio = name;
-    return options;
-}
 
 // One radio behind its rigctld and the panel on it.
 struct IdlePanel {
-    explicit IdlePanel(const IdleCase& idle) : what(idle), radio(OnRadio(idle.radio)) {
+    explicit IdlePanel(const IdleCase& idle) : what(idle), radio(idle.radio.Simulated()) {
         radio.SelectVfo(idle.inUse);
         const RigLinkSettings link = radio.LinkSettings(250);
-        settingsFile.Write("[RigLink]\nServer=rigctld\nHost=" + link.Host + "\nPort=" +
-                           std::to_string(link.Port) + "\nPollMs=250\n[PowerCMD]\n" + idle.powerSettings);
-        form = std::make_unique<TForm1>(TForm1Dependencies{settingsFile.Path()});
-        form->show();
+        window.settingsFile.Write(
+            "[RigLink]\nServer=rigctld\nHost=" + link.Host + "\nPort=" + std::to_string(link.Port) +
+            "\nPollMs=250\n[PowerCMD]\n" +
+            (idle.rawCatPower ? "Mode=cat\n" + idle.radio.RawCatPowerKeys() : "Mode=server\n"));
+        window.Build();
+        window.form->show();
     }
 
     std::string Name() const {
-        return std::string(what.radio) + ", VFO " + what.inUse +
-               (std::string(what.powerSettings).starts_with("Mode=server") ? " (server's power control)"
-                                                                           : " (raw CAT power)");
+        return std::string(what.radio.catsimName) + ", VFO " + what.inUse +
+               (what.rawCatPower ? " (raw CAT power)" : " (server's power control)");
     }
-    std::string Hint() { return Find<QProgressBar>(*form, "ProgressBar1").toolTip().toStdString(); }
+    std::string Hint() { return window.Get<QProgressBar>("ProgressBar1").toolTip().toStdString(); }
     std::size_t Count(const std::string& command) const {
         const std::vector<std::string> trace = radio.TraceCommands();
         return static_cast<std::size_t>(std::count(trace.begin(), trace.end(), command));
@@ -71,8 +68,8 @@ struct IdlePanel {
 
     const IdleCase& what;
     SimulatedRadio radio;
-    TempSettingsFile settingsFile;
-    std::unique_ptr<TForm1> form;
+    // After the radio: the window goes first.
+    PanelWindow window;
     std::size_t started = 0;
 };
 
@@ -83,8 +80,7 @@ TEST(IdleMinuteTest, AMinuteOfPollingSetsNothingOnAnyRadioAndStaysOnOneConnectio
         panels.push_back(std::make_unique<IdlePanel>(idle));
     // From the first readout on: what rigctld sends while it opens the radio is its own.
     for (auto& panel : panels)
-        ASSERT_TRUE(
-            WaitUntil([&] { return Find<QLabel>(*panel->form, "Label2").text() != "2F.req.nA"; }, 20s))
+        ASSERT_TRUE(WaitUntil([&] { return panel->window.Text("Label2") != "2F.req.nA"; }, 20s))
             << panel->Name();
     QTest::qWait(1000);
     // rigctld asks the FT-991 whether it is on (PS;) before the first command of each new client.

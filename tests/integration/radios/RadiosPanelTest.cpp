@@ -7,6 +7,7 @@
 #include "tests/integration/radios/CatSets.h"
 #include "tests/support/NeighbourClients.h"
 #include "tests/support/RigctldClient.h"
+#include "tests/support/TestRadios.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -28,11 +29,8 @@ namespace {
 using ::testing::IsEmpty;
 
 struct RadioRow {
-    const char* radio;
+    TestRadio radio;
     bool (*sets)(const std::string& command);
-    // The panel's raw CAT power command for this radio; empty where its CAT is not text.
-    const char* powerHeader;
-    int powerAnswerLength;
     // Whether the panel reads the power through rigctld's own power control: not where rigctld's read
     // would change the radio's power.
     bool serverReadsPower;
@@ -42,23 +40,23 @@ struct RadioRow {
 };
 
 void PrintTo(const RadioRow& row, std::ostream* out) {
-    *out << row.radio;
+    *out << row.radio.catsimName;
 }
 
 const RadioRow Radios[] = {
     // rigctld's FT-991 back end never tells the radio which VFO is in use (no VS): the radio goes on
     // receiving on A whatever the panel selects.
-    {"ft991", TextCatSets, "EX048", 9, true, {}},
+    {Ft991, TextCatSets, true, {}},
     // A raw text power query would hold rigctld for its timeout at every try (1 s on 4.7): the rig setup
     // gives an Icom the server's power control.
-    {"ic7300", CivSets, "", 0, true, {4, 5}},
+    {Ic7300, CivSets, true, {4, 5}},
     // Hamlib's Kenwood back end reads the power level by setting the radio to its lowest and highest power.
     // With VFO B in use, a read of VFO A's frequency and mode (\get_vfo_info VFOA) would switch the radio to
     // A and back (FR0; ... FR1;), ending its split.
-    {"ts590sg", TextCatSets, "PC", 6, false, {4, 5}},
+    {Ts590sg, TextCatSets, false, {4, 5}},
     // rigctld 4.5 reads the split from ST alone and takes Main as the transmitter: with Sub in use it
     // reports a split the radio does not have, and ending it (ST0) switches the radio back to Main.
-    {"ftdx101d", TextCatSets, "PC", 6, true, {4, 7}},
+    {Ftdx101d, TextCatSets, true, {4, 7}},
 };
 
 // The release of the rigctld on PATH, as it says itself.
@@ -108,22 +106,17 @@ private:
 
 class RadiosPanelTest : public LivePanelTest, public ::testing::WithParamInterface<RadioRow> {
 protected:
-    void SetUp() override {
-        SimulatedRadio::Options options;
-        options.radio = GetParam().radio;
-        radio.emplace(options);
-    }
+    void SetUp() override { radio.emplace(GetParam().radio.Simulated()); }
 
     // Opens the panel with its default poll and the radio's power command in the power mode, and waits for
     // the first readout. Without a mode, the one the rig setup picks: raw CAT where the radio's CAT is text.
     void StartOnRadio(const char* powerMode = nullptr) {
-        const RadioRow& row = GetParam();
+        const TestRadio& row = GetParam().radio;
         if (powerMode == nullptr)
-            powerMode = *row.powerHeader != '\0' ? "cat" : "server";
+            powerMode = row.powerHeader.empty() ? "server" : "cat";
         std::string settings = ButtonWattages + "[PowerCMD]\nMode=" + powerMode + "\n";
-        if (*row.powerHeader != '\0')
-            settings += std::string("SetHeader=") + row.powerHeader + "\nGetHeader=" + row.powerHeader +
-                        "\nTerminator=;\nStrLen=" + std::to_string(row.powerAnswerLength) + "\n";
+        if (!row.powerHeader.empty())
+            settings += row.RawCatPowerKeys();
         ASSERT_NO_FATAL_FAILURE(Open(settings, 250));
         // Both VFOs: a round is shown before its slow reads are in (the TS-590SG's first mode read takes a
         // second on 4.7.2), and the first read of VFO B is Hamlib's one selection of it.
@@ -329,7 +322,7 @@ TEST_P(RadiosPanelTest, ServerPowerControlReadsAndSetsWattsAndPollingSetsNothing
 
 INSTANTIATE_TEST_SUITE_P(Radios, RadiosPanelTest, ::testing::ValuesIn(Radios),
                          [](const ::testing::TestParamInfo<RadioRow>& row) {
-                             return std::string(row.param.radio);
+                             return std::string(row.param.radio.catsimName);
                          });
 
 // The radios whose power command is text, which the panel sends as raw CAT.
@@ -347,7 +340,7 @@ TEST_P(TextPowerTest, ReadsThePowerAndAButtonSetsIt) {
 
 INSTANTIATE_TEST_SUITE_P(Radios, TextPowerTest, ::testing::Values(Radios[0], Radios[2], Radios[3]),
                          [](const ::testing::TestParamInfo<RadioRow>& row) {
-                             return std::string(row.param.radio);
+                             return std::string(row.param.radio.catsimName);
                          });
 
 } // namespace

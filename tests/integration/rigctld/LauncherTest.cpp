@@ -1,5 +1,6 @@
 // tarvex-simradio leaves nothing running, however it ends.
 
+#include "tests/support/Files.h"
 #include "tests/support/LocalPorts.h"
 #include "tests/support/ProcessTable.h"
 #include "tests/support/SimulatedRadio.h"
@@ -7,7 +8,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <string>
@@ -47,9 +47,8 @@ TEST(LauncherTest, StoppingTheSimulatedRadioLeavesNoProcess) {
 TEST(LauncherTest, KilledLauncherOrCallerLeavesNoProcess) {
     for (const bool killCaller : {false, true}) {
         SCOPED_TRACE(killCaller ? "caller killed" : "launcher killed");
-        char dirTemplate[] = "/tmp/tarvex-launch-XXXXXX";
-        ASSERT_NE(mkdtemp(dirTemplate), nullptr);
-        const std::string dir = dirTemplate;
+        const TemporaryFolder folder("tarvex-launch-");
+        const std::string dir = folder.Path().string();
         const std::string port = std::to_string(FreePort());
         const char* const argv[] = {TARVEX_SIMRADIO_PATH, "--port", port.c_str(), "--dir",
                                     dir.c_str(),          nullptr};
@@ -70,7 +69,6 @@ TEST(LauncherTest, KilledLauncherOrCallerLeavesNoProcess) {
         kill(caller, SIGKILL);
         waitpid(caller, nullptr, 0);
         EXPECT_TRUE(NoneLeftWithin(dir, std::chrono::seconds(10)));
-        std::filesystem::remove_all(dir);
     }
 }
 

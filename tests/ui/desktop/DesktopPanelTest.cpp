@@ -1,6 +1,6 @@
 #include "app/Unit1.h"
 #include "rig/ParamCodes.h"
-#include "tests/ui/mainwindow/PanelTestSupport.h"
+#include "tests/support/PanelFixture.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -113,12 +113,9 @@ bool ShowsPanelAt(const QImage& screen, const QImage& panel, QPoint where) {
     return same >= panel.width() * panel.height() * 99 / 100;
 }
 
-class DesktopPanelTest : public ::testing::Test {
+class DesktopPanelTest : public PanelTest {
 protected:
-    TempSettingsFile settingsFile;
     std::shared_ptr<TestRigServer> server = std::make_shared<TestRigServer>();
-    MessageBoxWatcher boxes;
-    std::unique_ptr<TForm1> form;
 
     void SetUp() override {
         // These tests are about a real display; the test command gives them one of their own.
@@ -127,9 +124,7 @@ protected:
 
     void StartShown(const std::string& settings) {
         settingsFile.Write(settings);
-        form = std::make_unique<TForm1>(TForm1Dependencies{settingsFile.Path(), InMemoryServer(server)});
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        ASSERT_NO_FATAL_FAILURE(BuildShown(InMemoryServer(server)));
     }
 
     void Show(const RigState& state) {
@@ -138,7 +133,7 @@ protected:
         server->vfo = state.vfo;
         server->split = state.split;
         ASSERT_TRUE(server->RaiseParamsChange(1, 0));
-        const QLabel& status = Find<QLabel>(*form, "Label7");
+        const QLabel& status = Get<QLabel>("Label7");
         const auto inPhase = [&] {
             switch (state.phase) {
             case BlinkPhase::RedBackground:
@@ -184,7 +179,7 @@ TEST_F(DesktopPanelTest, TheWindowFollowsTheDesktopScaleInProportion) {
     EXPECT_EQ(image.size(), (QSizeF(form->size()) * ratio).toSize());
     for (const char* name : {"Button1", "Button7", "Button8", "Button11", "ProgressBar1"}) {
         SCOPED_TRACE(name);
-        QWidget& control = Find<QWidget>(*form, name);
+        QWidget& control = Get<QWidget>(name);
         EXPECT_EQ(control.grab().size(), (QSizeF(control.size()) * ratio).toSize());
     }
 }
@@ -204,7 +199,7 @@ TEST_F(DesktopPanelTest, EveryTagIsDrawnWholeInsideItsBox) {
 
         for (const DesignBox& box : DesignBoxes) {
             SCOPED_TRACE(box.label);
-            const QLabel& label = Find<QLabel>(*form, box.label);
+            const QLabel& label = Get<QLabel>(box.label);
             EXPECT_EQ(label.geometry(), box.place);
             const QRect area = InnerDeviceRect(box.place, ratio);
             const QRect ink = InkBounds(image, area, BackgroundColour(label));
@@ -259,8 +254,7 @@ TEST_F(DesktopPanelTest, TheStoredPositionIsInTheDisplaysPixels) {
             return false;
         };
         EXPECT_TRUE(WaitUntil(onScreenNearStored, 10s)) << Keep(screen, "screen");
-        form->close();
-        form.reset();
+        Finish();
 
         const QPoint saved(std::stoi(settingsFile.Value("Position", "Left").value_or("0")),
                            std::stoi(settingsFile.Value("Position", "Top").value_or("0")));

@@ -1,6 +1,6 @@
 #include "app/ErrorBox.h"
 
-#include "tests/ui/mainwindow/PanelTestSupport.h"
+#include "tests/support/PanelFixture.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>

@@ -2,7 +2,7 @@
 // program sets up itself: the in-memory server dressed as the rigctld one.
 
 #include "app/Unit1.h"
-#include "tests/ui/mainwindow/PanelTestSupport.h"
+#include "tests/support/PanelFixture.h"
 
 #include <QApplication>
 #include <QGraphicsEffect>
@@ -16,7 +16,7 @@
 namespace tarvex::test {
 namespace {
 
-class LinkStateTest : public ::testing::Test {
+class LinkStateTest : public PanelTest {
 protected:
     RigServerFactory Factory() {
         return [this](const RigLinkSettings& settings, std::function<void()> onDialogRequested) {
@@ -30,28 +30,21 @@ protected:
         };
     }
 
-    void Start() {
-        form = std::make_unique<TForm1>(TForm1Dependencies{settingsFile.Path(), Factory()});
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    }
+    void Start() { ASSERT_NO_FATAL_FAILURE(BuildShown(Factory())); }
 
     std::size_t PowerQueries() const {
         return static_cast<std::size_t>(
             std::count(server->calls.begin(), server->calls.end(), "SendCustomCommand"));
     }
-    QString Hint() { return Find<QProgressBar>(*form, "ProgressBar1").toolTip(); }
-    bool Dimmed(const char* label) { return Find<QLabel>(*form, label).graphicsEffect() != nullptr; }
+    QString Hint() { return Get<QProgressBar>("ProgressBar1").toolTip(); }
+    bool Dimmed(const char* label) { return Get<QLabel>(label).graphicsEffect() != nullptr; }
 
-    TempSettingsFile settingsFile;
     std::shared_ptr<TestRigServer> server = std::make_shared<TestRigServer>();
     std::optional<std::string> problem;
     int serversMade = 0;
-    std::unique_ptr<TForm1> form;
 };
 
 TEST_F(LinkStateTest, ALinkDownIsShownAndThePowerPollWaitsWithoutBoxes) {
-    MessageBoxWatcher boxes;
     Start();
     ASSERT_TRUE(WaitUntil([&] { return PowerQueries() > 0; }, 3s));
 
@@ -76,6 +69,8 @@ TEST_F(LinkStateTest, ALinkDownIsShownAndThePowerPollWaitsWithoutBoxes) {
 
 TEST_F(LinkStateTest, UnreachableAtStartOffersTheSetupRetryAndExit) {
     server->creatable = false;
+    // The operator answers the box.
+    boxes.Stop();
     std::vector<QMessageBox*> seen;
     QStringList buttons;
     OperatorAtModal operatorAtTheBox([&](QWidget& modal) {
@@ -99,7 +94,7 @@ TEST_F(LinkStateTest, UnreachableAtStartOffersTheSetupRetryAndExit) {
     EXPECT_EQ(serversMade, 2);
     server->freqA = 7074000;
     server->RaiseParamsChange(1, 0x4);
-    EXPECT_EQ(Find<QLabel>(*form, "Label2").text(), " 7.074.00");
+    EXPECT_EQ(Text("Label2"), " 7.074.00");
 }
 
 } // namespace

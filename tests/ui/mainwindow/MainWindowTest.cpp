@@ -3,7 +3,7 @@
 #include "app/Unit1.h"
 #include "rig/ParamCodes.h"
 #include "settings/SettingsLocation.h"
-#include "tests/ui/mainwindow/PanelTestSupport.h"
+#include "tests/support/PanelFixture.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -38,32 +38,16 @@ const QColor Yellow(Qt::yellow);
 const QColor White(Qt::white);
 
 // One run of the program's main window against the in-memory rig and a settings file of its own.
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public PanelTest {
 protected:
-    TempSettingsFile settingsFile;
     std::shared_ptr<TestRigServer> server = std::make_shared<TestRigServer>();
-    MessageBoxWatcher boxes;
-    std::unique_ptr<TForm1> form;
 
-    void Start() {
-        form = std::make_unique<TForm1>(TForm1Dependencies{settingsFile.Path(), InMemoryServer(server)});
-    }
-    void StartShown() {
-        Start();
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    }
-    // Closes the window and runs its shutdown.
-    void Finish() {
-        form->close();
-        form.reset();
-    }
+    void Start() { Build(InMemoryServer(server)); }
+    void StartShown() { ASSERT_NO_FATAL_FAILURE(BuildShown(InMemoryServer(server))); }
 
-    template <typename Control> Control& Get(const char* name) { return Find<Control>(*form, name); }
     QLabel& Label(const char* name) { return Get<QLabel>(name); }
     QMenu& Menu() { return Get<QMenu>("PopupMenu1"); }
     QAction& MenuItem(const char* name) { return Find<QAction>(Menu(), name); }
-    void Click(const char* name) { QTest::mouseClick(&Get<QWidget>(name), Qt::LeftButton); }
     std::vector<std::string> Writes() const {
         std::vector<std::string> writes;
         for (const std::string& call : server->calls)
@@ -320,7 +304,7 @@ TEST_F(MainWindowTest, WithoutAServerItSaysSoQuitsAndStillWritesTheSettings) {
 
 TEST_F(MainWindowTest, AnUnknownServerInTheSettingsIsNamedAndTheProgramQuits) {
     settingsFile.Write("[RigLink]\nServer=fldigi\n");
-    form = std::make_unique<TForm1>(TForm1Dependencies{settingsFile.Path(), MakeRigServer});
+    Build();
     EXPECT_THAT(boxes.Texts(),
                 ElementsAre("The rig server \"fldigi\" named in the settings file is not known"));
     form->show();

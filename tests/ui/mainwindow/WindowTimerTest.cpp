@@ -1,6 +1,6 @@
 #include "app/WindowTimer.h"
 
-#include "tests/ui/mainwindow/PanelTestSupport.h"
+#include "tests/support/PanelFixture.h"
 
 #include <QElapsedTimer>
 #include <QTest>

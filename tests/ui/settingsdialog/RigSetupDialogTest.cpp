@@ -1,5 +1,6 @@
 #include "settings/dialog/RigLinkDialog.h"
 #include "tests/support/SimulatedRadio.h"
+#include "tests/support/TestRadios.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -376,13 +377,12 @@ TEST_F(RigSetupDialogTest, ARunningServerKeepsThePowerSettings) {
 }
 
 struct PowerTestCase {
-    const char* radio; // catsim's
-    int model;
+    test::TestRadio radio;
     const char* result;
 };
 
 void PrintTo(const PowerTestCase& radio, std::ostream* out) {
-    *out << radio.model;
+    *out << radio.radio.HamlibModel();
 }
 
 class RigSetupPowerReadTest : public RigSetupDialogTest,
@@ -391,14 +391,14 @@ class RigSetupPowerReadTest : public RigSetupDialogTest,
 // "Test" on a simulated radio that rigctl opens itself: the power is read with the raw CAT command of the
 // radio's family, never with rigctl's own power read, which sets a Kenwood to its lowest and highest power.
 TEST_P(RigSetupPowerReadTest, TestAlsoReadsThePowerWithTheFamilysCommand) {
-    test::SimulatedRadio radio(test::SimulatedRadio::Options{GetParam().radio, false, {}});
+    test::SimulatedRadio radio(GetParam().radio.Simulated());
     radio.KillRigctld();
     radio.SetPower(35);
     // Another radio than the one the running link uses, on another device.
     Open(OwnRadio());
     auto* filter = Get<QLineEdit>("ModelFilter");
     filter->setFocus();
-    QTest::keyClicks(filter, QStringLiteral("(%1,").arg(GetParam().model));
+    QTest::keyClicks(filter, QStringLiteral("(%1,").arg(GetParam().radio.HamlibModel()));
     Get<QComboBox>("Device")->setEditText(QString::fromStdString(radio.Directory() + "/radio.pty"));
     EXPECT_EQ(TestResultAfterClick(), GetParam().result);
     for (const std::string& command : radio.TraceCommands())
@@ -408,11 +408,11 @@ TEST_P(RigSetupPowerReadTest, TestAlsoReadsThePowerWithTheFamilysCommand) {
 
 INSTANTIATE_TEST_SUITE_P(
     Radios, RigSetupPowerReadTest,
-    ::testing::Values(PowerTestCase{"", 1035, "Frequency: 14074000 Hz, power: 35 W"},
-                      PowerTestCase{"ts590sg", 2037, "Frequency: 14074000 Hz, power: 35 W"},
-                      PowerTestCase{"ftdx101d", 1040, "Frequency: 14074000 Hz, power: 35 W"},
+    ::testing::Values(PowerTestCase{test::Ft991, "Frequency: 14074000 Hz, power: 35 W"},
+                      PowerTestCase{test::Ts590sg, "Frequency: 14074000 Hz, power: 35 W"},
+                      PowerTestCase{test::Ftdx101d, "Frequency: 14074000 Hz, power: 35 W"},
                       // Icom CAT is binary: the test reads the frequency only.
-                      PowerTestCase{"ic7300", 3073, "Frequency: 14074000 Hz"}));
+                      PowerTestCase{test::Ic7300, "Frequency: 14074000 Hz"}));
 
 struct ReadsCase {
     const char* name;
@@ -431,12 +431,12 @@ class RigSetupReadsTest : public RigSetupDialogTest, public ::testing::WithParam
 // a real rigctld, refusing one command. Through the program's own daemon the power is asked too, with the
 // radio family's raw command.
 TEST_P(RigSetupReadsTest, TestSaysWhichReadsWork) {
-    test::SimulatedRadio radio(test::SimulatedRadio::Options{"ftdx101d", false, {}});
+    test::SimulatedRadio radio(test::Ftdx101d.Simulated());
     if (*GetParam().refused != '\0')
         radio.Refuse(GetParam().refused);
     RigLinkSettings current = radio.LinkSettings();
     if (GetParam().ownRigctld) {
-        current.Model = 1040;
+        current.Model = test::Ftdx101d.HamlibModel();
         current.Device = radio.Directory() + "/radio.pty";
     }
     Open(current);

@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <random>
 #include <set>
 #include <stdexcept>
 
@@ -17,12 +16,7 @@ namespace fs = std::filesystem;
 // A portable copy of the program: its default settings file beside it, where every platform looks first.
 class InstanceTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        directory = fs::temp_directory_path() / ("tarvex-instance-" + std::to_string(std::random_device{}()));
-        fs::create_directories(directory);
-        test::WriteFile(directory / "RuzUzivezi.ini", DefaultFile);
-    }
-    void TearDown() override { fs::remove_all(directory); }
+    void SetUp() override { test::WriteFile(directory / "RuzUzivezi.ini", DefaultFile); }
 
     Instance Start(QStringList arguments) const {
         arguments.prepend("tarvex");
@@ -37,7 +31,8 @@ protected:
     }
 
     static constexpr const char* DefaultFile = "[RigLink]\nModel=1035\n";
-    fs::path directory;
+    test::TemporaryFolder folder{"tarvex-instance-"};
+    const fs::path directory = folder.Path();
 };
 
 TEST_F(InstanceTest, TheCommandLineNamesTheInstanceAndItsFile) {

@@ -1,10 +1,11 @@
 #include "settings/SettingsLocation.h"
 
+#include "tests/support/Files.h"
+
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
-#include <random>
 
 namespace tarvex {
 namespace {
@@ -13,13 +14,7 @@ namespace fs = std::filesystem;
 
 class SettingsLocationTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        programDirectory =
-            fs::temp_directory_path() / ("tarvex-location-" + std::to_string(std::random_device{}()));
-        fs::create_directories(programDirectory);
-        executable = programDirectory / "tarvex";
-    }
-    void TearDown() override { fs::remove_all(programDirectory); }
+    void SetUp() override { executable = programDirectory / "tarvex"; }
 
     // An environment with these variables.
     static SettingsEnvironment Environment(std::map<std::string, std::string> variables) {
@@ -32,7 +27,8 @@ protected:
         return environment;
     }
 
-    fs::path programDirectory;
+    test::TemporaryFolder folder{"tarvex-location-"};
+    const fs::path programDirectory = folder.Path();
     fs::path executable;
 };
 

@@ -7,7 +7,6 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,12 +23,7 @@ std::string Utf8(const fs::path& path) {
 
 class SettingsStoreTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        directory = fs::temp_directory_path() / ("tarvex-settings-" + std::to_string(std::random_device{}()));
-        fs::create_directories(directory);
-        file = directory / "RuzUzivezi.ini";
-    }
-    void TearDown() override { fs::remove_all(directory); }
+    void SetUp() override { file = directory / "RuzUzivezi.ini"; }
 
     void WriteFile(const std::string& text) const { test::WriteFile(file, text); }
     std::string ReadFile() const { return test::ReadFile(file); }
@@ -72,7 +66,8 @@ protected:
     }
 
     const WindowPlacement designPlacement{958, 220, false};
-    fs::path directory;
+    test::TemporaryFolder folder{"tarvex-settings-"};
+    const fs::path directory = folder.Path();
     fs::path file;
     RigSettings settings;
     WindowPlacement placement;

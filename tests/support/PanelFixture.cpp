@@ -1,11 +1,13 @@
-#include "tests/ui/mainwindow/PanelTestSupport.h"
+#include "tests/support/PanelFixture.h"
 
 #include "app/TarvexApplication.h"
 #include "tests/support/Files.h"
 #include "tests/support/TestApplication.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <algorithm>
 #include <array>
 #include <gtest/gtest.h>
@@ -96,13 +98,8 @@ void PrintTo(const MessageBoxWatcher::Box& box, std::ostream* out) {
     *out << '"' << box.text.toStdString() << '"';
 }
 
-TempSettingsFile::TempSettingsFile() {
-    if (!directory_.isValid())
-        throw std::runtime_error("cannot create a temporary directory");
-}
-
 std::filesystem::path TempSettingsFile::Path() const {
-    return std::filesystem::path(directory_.path().toStdString()) / "RuzUzivezi.ini";
+    return folder_ / "RuzUzivezi.ini";
 }
 
 void TempSettingsFile::Write(const std::string& contents) const {
@@ -141,6 +138,29 @@ QColor TextColour(const QWidget& widget) {
 
 QColor BackgroundColour(const QWidget& widget) {
     return widget.palette().color(QPalette::Window);
+}
+
+void PanelWindow::Build(RigServerFactory servers) {
+    form = std::make_unique<TForm1>(TForm1Dependencies{settingsFile.Path(), std::move(servers)});
+}
+
+void PanelWindow::BuildShown(RigServerFactory servers) {
+    Build(std::move(servers));
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+}
+
+void PanelWindow::Finish() {
+    form->close();
+    form.reset();
+}
+
+QString PanelWindow::Text(const char* label) {
+    return Get<QLabel>(label).text();
+}
+
+void PanelWindow::Click(const char* control) {
+    QTest::mouseClick(&Get<QWidget>(control), Qt::LeftButton);
 }
 
 } // namespace tarvex::test

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/RigServer.h"
+#include "app/Unit1.h"
+#include "tests/support/Files.h"
 #include "tests/support/TestRigServer.h"
 #include "tests/support/Wait.h"
 
@@ -9,12 +11,12 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QString>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -61,6 +63,8 @@ public:
     // The most boxes seen open at the same time.
     int MostOpenAtOnce() const { return mostOpenAtOnce_; }
     void Clear();
+    // Leaves the boxes that open from now on to the test.
+    void Stop() { poll_.stop(); }
 
 private:
     void Watch();
@@ -90,11 +94,9 @@ private:
 // Shows a box as its text in test failure messages.
 void PrintTo(const MessageBoxWatcher::Box& box, std::ostream* out);
 
-// A settings file in a directory of its own that goes away with the object.
+// A settings file in a folder of its own that goes away with the object.
 class TempSettingsFile {
 public:
-    TempSettingsFile();
-
     std::filesystem::path Path() const;
     void Write(const std::string& contents) const;
     std::string Read() const;
@@ -102,8 +104,13 @@ public:
     std::optional<std::string> Value(const std::string& section, const std::string& key) const;
 
 private:
-    QTemporaryDir directory_;
+    TemporaryFolder folder_{"tarvex-panel-"};
 };
+
+// Power buttons spread from 5 to 100 W, as a settings-file section.
+inline const std::string ButtonWattages =
+    "[PowerButtons]\nPButton1=5\nPButton2=10\nPButton3=20\nPButton4=40\n"
+    "PButton5=60\nPButton6=80\nPButton7=100\n";
 
 // A rig-server factory that always gives this in-memory server, named like the OmniRig one.
 RigServerFactory InMemoryServer(std::shared_ptr<TestRigServer> server);
@@ -118,5 +125,36 @@ template <typename Control> Control& Find(QObject& window, const char* name) {
         throw std::runtime_error(std::string("no control named ") + name);
     return *control;
 }
+
+// The program's main window on a settings file of its own.
+class PanelWindow {
+public:
+    // Builds the window on the settings file, with the program's own rig servers or these.
+    void Build(RigServerFactory servers = MakeRigServer);
+    // Builds it and shows it; fails the test when the display does not show it.
+    void BuildShown(RigServerFactory servers = MakeRigServer);
+    // Closes the window and runs its shutdown.
+    void Finish();
+
+    // The window's control of that name; raises when there is none.
+    template <typename Control> Control& Get(const char* name) { return Find<Control>(*form, name); }
+    QString Text(const char* label);
+    void Click(const char* control);
+
+    TempSettingsFile settingsFile;
+    std::unique_ptr<TForm1> form;
+};
+
+// A test of the main window: a PanelWindow, and every message box that opens answered (once it has been
+// open for boxReaction) and kept.
+class PanelTest : public ::testing::Test, public PanelWindow {
+protected:
+    explicit PanelTest(std::chrono::milliseconds boxReaction = std::chrono::milliseconds(0))
+        : boxes(boxReaction) {}
+    // The window goes first, while its boxes are still answered and what it talks to is still there.
+    void TearDown() override { form.reset(); }
+
+    MessageBoxWatcher boxes;
+};
 
 } // namespace tarvex::test
