@@ -8,6 +8,7 @@
 #include "rig/flrig/FlrigLink.h"
 #include "rig/flrig/FlrigPoll.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -21,8 +22,9 @@ namespace {
 constexpr int StartLimitMs = 3000;
 // A zero or negative interval from the settings would poll without pause.
 constexpr int ShortestPollMs = 10;
-// One round in this many reads what waits for the radio, besides the rounds after writes and changes.
-constexpr int RadioReadEvery = 3;
+// How often a round reads what waits for the radio, besides the rounds after writes and changes: a time,
+// not a count of rounds, so that a shorter poll interval asks no more of the radio.
+constexpr int RadioReadEveryMs = 750;
 
 std::string Address(const RigLinkSettings& settings) {
     return settings.Host + ":" + std::to_string(settings.Port);
@@ -265,9 +267,10 @@ private:
             return;
         polling_ = true;
         const bool full = std::exchange(fullReadDue_, false) || !polled_;
-        const bool radio = full || ++roundsSinceRadio_ >= RadioReadEvery;
+        const bool radio =
+            full || !sinceRadioRead_.isValid() || sinceRadioRead_.elapsed() >= RadioReadEveryMs;
         if (radio)
-            roundsSinceRadio_ = 0;
+            sinceRadioRead_.start();
         FlrigRound round{radio, modes_.empty(), OtherVfo(state_.current)};
         for (const std::string& method : round.Methods())
             if (!gaps_.MayAsk(method, NowMs()))
@@ -361,7 +364,7 @@ private:
     bool polled_ = false;
     bool polling_ = false;
     bool fullReadDue_ = true;
-    int roundsSinceRadio_ = 0;
+    QElapsedTimer sinceRadioRead_;
     unsigned writeSerial_ = 0;
     std::optional<RigVfo> selection_; // selected by the panel in this turn of the event loop, not yet sent
     std::optional<RigVfo> selected_;  // sent to flrig, not yet seen by a poll

@@ -12,7 +12,7 @@ namespace tarvex {
 //
 // The server polls flrig every PollMs with one system.multicall and answers reads from the last poll at
 // once. Every round reads what flrig answers from its own state (the VFO in use, its frequency, the mode);
-// every third round, every write and every round that saw a change also read what waits for the radio (the
+// every 750 ms, every write and every round that saw a change also read what waits for the radio (the
 // split, the other VFO's frequency). Writes go out in call order, each naming its VFO, with a VFO selection
 // sent after the writes of its turn of the event loop (see Select); they change no read until a later poll
 // has seen their effect (then ParamsChange follows, with the link servers' bits, as for rigctld). Raw

@@ -21,10 +21,10 @@ int RigctldPollSchedule::FastestMs() const {
     return std::min(pollMs_, FastPollMs);
 }
 
-int RigctldPollSchedule::EveryMs(PollItem item, std::int64_t nowMs) const {
+int RigctldPollSchedule::PaceMs(PollItem item) const {
     switch (item) {
     case PollItem::Frequency:
-        return nowMs < movingUntilMs_ ? FastestMs() : pollMs_;
+        return pollMs_;
     case PollItem::VfoAndSplit:
         return std::max(pollMs_, SplitEveryMs);
     case PollItem::Mode:
@@ -33,6 +33,45 @@ int RigctldPollSchedule::EveryMs(PollItem item, std::int64_t nowMs) const {
         return std::max(pollMs_, split_ ? SplitEveryMs : OtherVfoEveryMs);
     }
     return pollMs_;
+}
+
+int RigctldPollSchedule::EveryMs(PollItem item, std::int64_t nowMs) const {
+    if (item == PollItem::Frequency)
+        return nowMs < movingUntilMs_ ? FastestMs() : pollMs_;
+    return static_cast<int>(PaceMs(item) * Stretch());
+}
+
+void RigctldPollSchedule::Took(PollItem item, double ms) {
+    Measures& measures = took_[Index(item)];
+    measures.ms[measures.count++ % MeasuresKept] = ms;
+}
+
+std::optional<double> RigctldPollSchedule::TookMs(PollItem item) const {
+    // The median of the last measures: a read that waited behind a write or another client's command took
+    // longer than it costs the radio, one that the daemon answered from what it read just before less.
+    const Measures& measures = took_[Index(item)];
+    const std::size_t count = std::min(measures.count, MeasuresKept);
+    if (count == 0)
+        return std::nullopt;
+    std::array<double, MeasuresKept> sorted = measures.ms;
+    std::sort(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(count));
+    return sorted[count / 2];
+}
+
+double RigctldPollSchedule::Stretch() const {
+    // The current VFO's frequency read is the measure: one CAT command on every radio. It goes first in its
+    // round, so its answer never comes in with another's; its time includes the network's round trip, which
+    // makes the other reads look cheaper behind a distant daemon.
+    const std::optional<double> unitMs = TookMs(PollItem::Frequency);
+    if (!unitMs || *unitMs <= 0)
+        return 1;
+    double rare = 0; // frequency reads a second that the rare reads cost at their pace
+    for (const PollItem item : {PollItem::VfoAndSplit, PollItem::Mode, PollItem::OtherFrequency})
+        rare += TookMs(item).value_or(0) / *unitMs * 1000.0 / PaceMs(item);
+    const double left = BudgetReadsPerSecond - 1000.0 / pollMs_;
+    if (rare <= left)
+        return 1;
+    return left * LongestStretch <= rare ? LongestStretch : rare / left;
 }
 
 std::vector<PollItem> RigctldPollSchedule::TakeDue(std::int64_t nowMs) {
