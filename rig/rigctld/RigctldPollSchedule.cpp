@@ -36,9 +36,16 @@ int RigctldPollSchedule::PaceMs(PollItem item) const {
 }
 
 int RigctldPollSchedule::EveryMs(PollItem item, std::int64_t nowMs) const {
-    if (item == PollItem::Frequency)
+    switch (item) {
+    case PollItem::Frequency:
         return nowMs < movingUntilMs_ ? FastestMs() : pollMs_;
-    return static_cast<int>(PaceMs(item) * Stretch());
+    case PollItem::VfoAndSplit:
+    case PollItem::Mode:
+        return static_cast<int>(PaceMs(item) * Stretch());
+    case PollItem::OtherFrequency:
+        break;
+    }
+    return PaceMs(item);
 }
 
 void RigctldPollSchedule::Took(PollItem item, double ms) {
@@ -65,10 +72,13 @@ double RigctldPollSchedule::Stretch() const {
     const std::optional<double> unitMs = TookMs(PollItem::Frequency);
     if (!unitMs || *unitMs <= 0)
         return 1;
-    double rare = 0; // frequency reads a second that the rare reads cost at their pace
-    for (const PollItem item : {PollItem::VfoAndSplit, PollItem::Mode, PollItem::OtherFrequency})
-        rare += TookMs(item).value_or(0) / *unitMs * 1000.0 / PaceMs(item);
-    const double left = BudgetReadsPerSecond - 1000.0 / pollMs_;
+    const auto perSecond = [&](PollItem item) {
+        return TookMs(item).value_or(0) / *unitMs * 1000.0 / PaceMs(item);
+    };
+    // Frequency reads a second that the VFO, split and mode reads cost at their pace, and what is left for
+    // them beside the two frequencies.
+    const double rare = perSecond(PollItem::VfoAndSplit) + perSecond(PollItem::Mode);
+    const double left = BudgetReadsPerSecond - 1000.0 / pollMs_ - perSecond(PollItem::OtherFrequency);
     if (rare <= left)
         return 1;
     return left * LongestStretch <= rare ? LongestStretch : rare / left;

@@ -17,9 +17,10 @@ inline constexpr int PollItemCount = 4;
 // The current VFO's frequency is read every poll interval, and every FastPollMs while the dial moves (until
 // it has been still for QuietAfterMs). What rarely changes is read less often: the VFO and split every
 // SplitEveryMs, the mode every ModeEveryMs, the other VFO every OtherVfoEveryMs while split is off (with
-// split on it is the transmit frequency and goes with the split). Where those reads cost the radio so much
-// that a still dial's poll would ask more of it than BudgetReadsPerSecond, they are spread out further, all
-// alike: their cost is learned from the time the daemon takes over each, against a frequency read. A full
+// split on it is the transmit frequency and goes with the split). Where the VFO, split and mode reads cost
+// the radio so much that a still dial's poll would ask more of it than BudgetReadsPerSecond, they are spread
+// out further, both alike: their cost is learned from the time the daemon takes over each, against a
+// frequency read. A full
 // read (after a write or a VFO or split change) makes everything due at once.
 class RigctldPollSchedule {
 public:
@@ -36,7 +37,7 @@ public:
     // command, and half a command more for counting by time (on the FT-991 the mode's three commands take
     // the time of 2.8 frequency reads).
     static constexpr double BudgetReadsPerSecond = 9.5;
-    // The rare reads are spread out at most this much.
+    // The VFO, split and mode reads are spread out at most this much.
     static constexpr double LongestStretch = 4.0;
 
     explicit RigctldPollSchedule(int pollMs);
@@ -53,8 +54,8 @@ public:
     void SplitIs(bool on) { split_ = on; }
     // Reading item took the daemon ms, from its turn to its answer.
     void Took(PollItem item, double ms);
-    // How far the rare reads are spread out beyond their pace: 1 until their cost is known, and while the
-    // budget allows it.
+    // How far the VFO, split and mode reads are spread out beyond their pace: 1 until their cost is known,
+    // and while the budget allows it.
     double Stretch() const;
 
 private:

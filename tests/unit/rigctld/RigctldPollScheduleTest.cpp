@@ -94,8 +94,10 @@ TEST_P(RigctldPollCost, RareReadsSpreadOutOnlyAsFarAsTheRadiosBudgetNeeds) {
     const auto reads = ReadsOver(schedule, schedule.NextDueMs(), 60000);
     EXPECT_GE(reads.at(PollItem::VfoAndSplit), c.splitReadsAtLeast);
     EXPECT_LE(reads.at(PollItem::VfoAndSplit), c.splitReadsAtMost);
-    // The current VFO's frequency keeps the operator's interval whatever the rest costs.
+    // The current VFO's frequency keeps the operator's interval whatever the rest costs, the other VFO its 5
+    // s.
     EXPECT_NEAR(reads.at(PollItem::Frequency), 60000 / c.pollMs, 2);
+    EXPECT_NEAR(reads.at(PollItem::OtherFrequency), 12, 1);
     // flrig's 10.5 commands a second less the power reading's half, where the rare reads can give way.
     if (c.splitReadsAtLeast > 15) {
         EXPECT_LE(CostPerSecond(reads, costs), 10.0);
