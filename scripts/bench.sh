@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# bench.sh [--quick] [--neighbour] [--idle SECONDS] [--changes N] — measures the panel against the simulated radio, behind
+# bench.sh [--quick] [--neighbour | --rows] [--idle SECONDS] [--changes N] [--radio-changes N]
+#          [--radio-idle SECONDS] — measures the panel against the simulated radio, behind
 # rigctld in three setups (its default cache, cache off, a second client), and compares it with flrig
 # driving the same radio:
 #   dial-to-display latency (catsim dials VFO A; time until the display shows it), CAT commands per second
@@ -17,6 +18,17 @@
 # at the radio, the client's answer time and the daemon's cache timeout meanwhile, over 30 s windows.
 # --quick: 15 s idle windows, 50 dial changes and 40 split or mode changes; rows with 10 s idle windows and 6
 # isolated changes; 15 s windows beside the client. --neighbour: the third table only.
+# --rows: one run, every radio. The first table with setup (a) alone (the moving, isolated and spinning dial,
+# split and mode, the 100 and 300 ms round trips and flrig's FT-991A beside it), then, in place of the second
+# and third tables, a row per catsim radio (FT-991, IC-7300, TS-590SG, FTDX101D) and rigctld (PATH's and the
+# newest of TARVEX_RIGCTLD_DIRS): the panel on the rigctld it starts itself on the radio's link (the release of
+# the row), flrig 1.4.7 beside it on its own catsim as the same radio; the isolated dial over
+# --radio-changes changes (50), the CAT load at idle and the panel's and its rigctld's idle CPU over
+# --radio-idle windows (60 s); Tarvex's isolated p95 over flrig's, and its CAT load over the budget: flrig's
+# on that radio in the same run, 10.5 commands/s on the IC-7300, which flrig does not drive. The rows' dials
+# run at once, each on its own radio and port; their idle windows one at a time with nothing else running.
+# It takes about 35 minutes (estimated from the trial); --quick --rows --radio-changes 6 --radio-idle 10 took
+# 10 minutes on 15 cores.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source bench/common.sh
@@ -491,7 +503,7 @@ radio_table() {
 # --- The table: one column per rigctld setup, flrig beside them, ratios to flrig.
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "" || b == "" || b == 0) print "-"; else printf "%.2f", a / b }'; }
 row() { printf '| %-30s | %9s | %9s | %9s | %9s | %-17s | %-28s |\n' "$@"; }
-field() { awk -v i="$2" '{ print $i }' <<<"${idle[$1]}"; }
+field() { awk -v i="$2" '{ print $i }' <<<"${idle[$1]:-}"; }
 {
     echo "Measured $(date -u +%Y-%m-%dT%H:%MZ) on $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg) at the"
     echo "end; poll interval 250 ms; idle windows ${idle_seconds} s; latency over $changes changes of a moving dial (0 to 0.5 s apart)"
@@ -509,7 +521,7 @@ field() { awk -v i="$2" '{ print $i }' <<<"${idle[$1]}"; }
             peer=$(latency_field "$peer_summary" "$f")
             values=() ratios=()
             for s in a b c; do
-                values+=("$(latency_field "${summaries[$s]}" "$f")")
+                values+=("$(latency_field "${summaries[$s]:-}" "$f")")
                 ratios+=("$(ratio "${values[-1]}" "$peer")")
             done
             target=""
@@ -525,8 +537,8 @@ field() { awk -v i="$2" '{ print $i }' <<<"${idle[$1]}"; }
         row "through flrig, dial $f (ms)" "$value" "" "" "${peer:--}" "$(ratio "$value" "$peer")" ""
     done
     row "dial positions never shown" "$(sed -n 's/.*missed=\([0-9]*\).*/\1/p' <<<"${latency[a]}")" \
-        "$(sed -n 's/.*missed=\([0-9]*\).*/\1/p' <<<"${latency[b]}")" \
-        "$(sed -n 's/.*missed=\([0-9]*\).*/\1/p' <<<"${latency[c]}")" "-" "" "0"
+        "$(sed -n 's/.*missed=\([0-9]*\).*/\1/p' <<<"${latency[b]:-}")" \
+        "$(sed -n 's/.*missed=\([0-9]*\).*/\1/p' <<<"${latency[c]:-}")" "-" "" "0"
     latency_rows "spinning dial lag" spin "$flrig_spin" "<= 0.25 x flrig"
     idle_row() {
         local name=$1 i=$2 peer=$3 target=$4
@@ -538,7 +550,7 @@ field() { awk -v i="$2" '{ print $i }' <<<"${idle[$1]}"; }
     idle_row "rigctld idle CPU (% of a core)" 4 "" ""
     idle_row "resident memory (MB)" 2 "$flrig_rss" "<= 45 MB"
     # link_field SETUP LINE NAME: a value of one line of the link tool's output.
-    link_field() { sed -n "s/^$2 .*\b$3=\([0-9.]*\).*/\1/p" <<<"${link[$1]}"; }
+    link_field() { sed -n "s/^$2 .*\b$3=\([0-9.]*\).*/\1/p" <<<"${link[$1]:-}"; }
     link_row() {
         row "$1" "$(link_field a "$2" "$3")" "$(link_field b "$2" "$3")" "$(link_field c "$2" "$3")" "-" "" "$4"
     }
