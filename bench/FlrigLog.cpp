@@ -42,7 +42,8 @@ std::vector<FlrigLog::Reading> FlrigLog::VfoAReads() {
         // Only what is logged from now on counts.
         log_.seekg(0, std::ios::end);
     }
-    constexpr std::string_view Marker = "get vfo A: read 12 bytes, FA";
+    // The answer's length depends on the radio: 9 digits from a Yaesu, 11 from a Kenwood.
+    constexpr std::string_view Marker = "get vfo A: read ";
     std::vector<Reading> readings;
     for (char c; log_.get(c);) {
         if (c != '\n') {
@@ -51,7 +52,8 @@ std::vector<FlrigLog::Reading> FlrigLog::VfoAReads() {
         }
         const std::size_t at = partial_.find(Marker);
         long long hz = 0;
-        if (at != std::string::npos && std::sscanf(partial_.c_str() + at + Marker.size(), "%9lld;", &hz) == 1)
+        if (at != std::string::npos &&
+            std::sscanf(partial_.c_str() + at + Marker.size(), "%*d bytes, FA%11lld;", &hz) == 1)
             if (const auto time = LineTime(partial_))
                 readings.push_back({*time, hz});
         partial_.clear();

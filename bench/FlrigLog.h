@@ -12,6 +12,7 @@ namespace tarvex::bench {
 // Follows the debug log of a flrig started with --debug-level 4, which records every answer it reads from
 // the radio with a millisecond time stamp:
 //   [02:46:07.439] D: wait_char: get vfo A: read 12 bytes, FA014123400;
+//   [05:18:04.240] D: wait_char: get vfo A: read 14 bytes, FA00014074000;   (a Kenwood)
 // Asking flrig itself (XML-RPC rig.get_vfoA) would not do: every such call reads the radio again.
 class FlrigLog {
 public:

@@ -70,23 +70,38 @@ bench_start_radio() {
     return 1
 }
 
+# bench_start_catsim RADIO DIR: catsim as RADIO alone, its pty link, control socket and trace in DIR, for a
+# program that opens the link itself (flrig, or the panel's own rigctld).
+bench_start_catsim() {
+    mkdir -p "$2"
+    "$BENCH_BUILD/program/tools/catsim" --radio "$1" --link "$2/radio.pty" --control "$2/control.sock" \
+        --trace "$2/trace.log" >"$2/catsim.out" 2>&1 &
+    BENCH_PIDS+=($!)
+    for _ in $(seq 50); do [ -S "$2/control.sock" ] && return 0; sleep 0.1; done
+    echo "catsim ($1) did not start:" >&2
+    cat "$2/catsim.out" >&2
+    return 1
+}
+
 # bench_stop_radio: stops the radio bench_start_radio started last.
 bench_stop_radio() {
     kill "$BENCH_RADIO_PID"
     wait "$BENCH_RADIO_PID" 2>/dev/null || true
 }
 
-# bench_write_settings FILE PORT [POLL_MS [RADIO]]: a settings file pointing the panel at rigctld on PORT,
-# polling every POLL_MS (250 by default), with the power command an operator of catsim's RADIO sets: the
-# defaults for the FT-991 (when not given), PC for the TS-590SG and the FTDX101D (which refuse EX048), and
-# rigctld's own power control for the IC-7300, whose CAT is binary, as the rig setup gives an Icom.
+# bench_write_settings FILE PORT [POLL_MS [RADIO [RIGLINK_LINES]]]: a settings file pointing the panel at
+# rigctld on PORT, polling every POLL_MS (250 by default), with the power command an operator of catsim's
+# RADIO sets: the defaults for the FT-991 (when not given), PC for the TS-590SG and the FTDX101D (which refuse
+# EX048), and rigctld's own power control for the IC-7300, whose CAT is binary, as the rig setup gives an
+# Icom. RIGLINK_LINES ("Key=value\n"...) go to the RigLink section too.
 bench_write_settings() {
     local power=""
     case ${4:-ft991} in
     ts590sg | ftdx101d) power='[PowerCMD]\nSetHeader=PC\nGetHeader=PC\nTerminator=;\nStrLen=6\n' ;;
     ic7300) power='[PowerCMD]\nMode=server\n' ;;
     esac
-    printf '[RigLink]\nServer=rigctld\nHost=127.0.0.1\nPort=%s\nPollMs=%s\n%b' "$2" "${3:-250}" "$power" >"$1"
+    printf '[RigLink]\nServer=rigctld\nHost=127.0.0.1\nPort=%s\nPollMs=%s\n%b%b' "$2" "${3:-250}" "${5:-}" "$power" \
+        >"$1"
 }
 
 # CPU time of a process so far, in clock ticks (user + system).
