@@ -387,7 +387,7 @@ int main(int argc, char** argv) {
             QFile settings(QString::fromStdString(options->target));
             if (!settings.open(QIODevice::WriteOnly | QIODevice::Truncate))
                 throw std::runtime_error("cannot write " + options->target);
-            settings.write(QStringLiteral("[RigLink]\nServer=rigctld\nHost=127.0.0.1\nPort=%1\nPollMs=250\n")
+            settings.write(QStringLiteral("[RigLink]\nServer=rigctld\nHost=127.0.0.1\nPort=%1\n")
                                .arg(relay->Port())
                                .toUtf8());
         }

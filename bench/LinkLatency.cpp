@@ -2,9 +2,9 @@
 //
 //   tarvex_bench_link --control SOCKET --port PORT [--changes N] [--clicks N]
 //
-// With the rig link on rigctld at 127.0.0.1:PORT (poll 250 ms), catsim's split and VFO A mode are changed
-// at random moments and the time until the link reads the new value is measured. Then the power is set
-// N times as a power button does; for each set the longest pause between two CAT commands reaching the
+// With the rig link on rigctld at 127.0.0.1:PORT (the settings' default poll), catsim's split and VFO A mode
+// are changed at random moments and the time until the link reads the new value is measured. Then the power
+// is set N times as a power button does; for each set the longest pause between two CAT commands reaching the
 // radio in the second after it (from catsim's trace) and the time until the read-back reached the radio.
 // Prints "split count=… p50=… p95=… max=…", "mode …", "power pause_max=… readback_max=…" (ms).
 

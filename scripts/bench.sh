@@ -33,6 +33,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source bench/common.sh
 
+# The panel's own default poll interval (PollMs), which every row but the other-interval ones uses.
+poll_ms=150
 idle_seconds=60
 changes=200
 isolated=24
@@ -310,14 +312,14 @@ measure_row() {
 }
 if ! $radio_table; then
     for dir in "${rigctld_dirs[@]}"; do
-        measure_row "$dir" ft991 250 moving
+        measure_row "$dir" ft991 "$poll_ms" moving
     done
     for radio in ic7300 ts590sg ftdx101d; do
         for dir in "${radio_dirs[@]}"; do
-            measure_row "$dir" "$radio" 250
+            measure_row "$dir" "$radio" "$poll_ms"
         done
     done
-    for poll in 200 150; do
+    for poll in 250 100; do
         measure_row "" ft991 "$poll"
     done
 fi
@@ -388,7 +390,7 @@ if flrig_latency=$("$BENCH_BUILD/tarvex_bench_dial" --control "$flrig_dir/contro
     # The panel through the same flrig, in the same run; flrig listens about 15 s after its start.
     echo "Tarvex through flrig: dial-to-display latency over $changes changes..."
     wait_flrig_listening "$flrig_port"
-    printf '[RigLink]\nServer=flrig\nHost=127.0.0.1\nPort=%s\nPollMs=250\n' "$flrig_port" >"$work/flrig.ini"
+    printf '[RigLink]\nServer=flrig\nHost=127.0.0.1\nPort=%s\nPollMs=%s\n' "$flrig_port" "$poll_ms" >"$work/flrig.ini"
     through_flrig=$("$BENCH_BUILD/tarvex_bench_dial" --control "$flrig_dir/control.sock" --changes "$changes" \
         panel "$work/flrig.ini" || true)
     stop_flrig "$flrig_pid"
@@ -424,7 +426,7 @@ measure_radio_table() {
             dir=$(radio_row_dir "$key")
             bench_start_catsim "$radio" "$dir"
             claim_port
-            bench_write_settings "$dir/panel.ini" "$claimed_port" 250 "$radio" \
+            bench_write_settings "$dir/panel.ini" "$claimed_port" "$poll_ms" "$radio" \
                 "Model=${hamlib_model[$radio]}\nDevice=$dir/radio.pty\nRigctld=${rigctld_dir:+$rigctld_dir/rigctld}\n"
             echo "Tarvex ($key, its own rigctld): $radio_changes isolated changes, with the other rows..."
             "$BENCH_BUILD/tarvex_bench_dial" --control "$dir/control.sock" --isolated --changes "$radio_changes" \
@@ -469,7 +471,7 @@ $radio_table && measure_radio_table
 
 radio_table() {
     echo "Per simulated radio and rigctld: the panel on the rigctld it starts itself on the radio's link (the"
-    echo "rigctld of the row, its cache lowered by the panel), poll 250 ms; flrig 1.4.7 on its own catsim as the"
+    echo "rigctld of the row, its cache lowered by the panel), poll $poll_ms ms; flrig 1.4.7 on its own catsim as the"
     echo "same radio (FT-991A, TS-590SG, FTdx101D). flrig does not get past catsim's IC-7300 (it reads the address"
     echo "and sends nothing more): no flrig there, and the CAT budget is $fallback_budget commands/s. Elsewhere the budget"
     echo "is flrig's CAT load at idle on that radio in this run. The isolated dial over $radio_changes changes a row,"
@@ -506,7 +508,7 @@ row() { printf '| %-30s | %9s | %9s | %9s | %9s | %-17s | %-28s |\n' "$@"; }
 field() { awk -v i="$2" '{ print $i }' <<<"${idle[$1]:-}"; }
 {
     echo "Measured $(date -u +%Y-%m-%dT%H:%MZ) on $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg) at the"
-    echo "end; poll interval 250 ms; idle windows ${idle_seconds} s; latency over $changes changes of a moving dial (0 to 0.5 s apart)"
+    echo "end; poll interval $poll_ms ms; idle windows ${idle_seconds} s; latency over $changes changes of a moving dial (0 to 0.5 s apart)"
     echo "and $isolated isolated changes (the dial still for 2 to 4 s before each)."
     echo "(a) rigctld's default 500 ms cache, (b) cache off, (c) as (a) with a second client reading every second."
     $radio_table && echo "(b) and (c) are not measured with --rows."
