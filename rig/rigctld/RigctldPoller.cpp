@@ -31,6 +31,10 @@ std::int64_t NowMs() {
         .count();
 }
 
+std::size_t ItemIndex(PollItem item) {
+    return static_cast<std::size_t>(item);
+}
+
 // For the time a read takes the daemon, finer than NowMs: a CAT command takes a few ms.
 double NowPreciseMs() {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
@@ -108,9 +112,9 @@ struct RigctldPoller::Round {
     bool stale = false;           // begun before the radio went silent: its answers do not show it back
     bool currentChanged = false;  // the frequency reads were made for another current VFO
     std::optional<RigVfo> unread; // the VFO not in use, which this round could not read
+    bool first = false;           // the poll's first round
     // What each item's reads took the daemon: from the writing, or the answer before, to their answer.
     // Nothing for an item a read of which failed or was not asked.
-    bool first = false; // the poll's first round
     double sentMs = 0;
     double lastAnswerMs = 0;
     std::array<std::optional<double>, PollItemCount> tookMs{};
@@ -242,7 +246,10 @@ void RigctldPoller::StartRound() {
     round->first = !polled_;
     round->sentMs = NowPreciseMs();
     for (const Read& read : round->reads)
-        round->tookMs[static_cast<std::size_t>(read.item)] = read.failed ? std::nullopt : std::optional(0.0);
+        round->tookMs[ItemIndex(read.item)] = 0.0;
+    for (const Read& read : round->reads)
+        if (read.failed)
+            round->tookMs[ItemIndex(read.item)].reset();
     for (std::size_t i = 0; i < round->reads.size(); ++i)
         if (!round->reads[i].failed)
             Send(round, i);
@@ -336,7 +343,7 @@ void RigctldPoller::Answered(const std::shared_ptr<Round>& round, std::size_t in
     if (reply.TimedOut())
         lastUnanswered_ = read.line;
     const double answeredMs = NowPreciseMs();
-    std::optional<double>& took = round->tookMs[static_cast<std::size_t>(read.item)];
+    std::optional<double>& took = round->tookMs[ItemIndex(read.item)];
     if (RigState probe; reply.Ok() && read.take(probe, reply)) {
         read.answer = reply;
         gaps_.Answered(read.name);
@@ -372,7 +379,7 @@ void RigctldPoller::Answered(const std::shared_ptr<Round>& round, std::size_t in
     // The first round also waits for what the daemon says of the radio: no measure of the reads' cost.
     if (last && !round->first) {
         for (int i = 0; i < PollItemCount; ++i)
-            if (const std::optional<double>& ms = round->tookMs[static_cast<std::size_t>(i)])
+            if (const std::optional<double>& ms = round->tookMs[ItemIndex(static_cast<PollItem>(i))])
                 schedule_.Took(static_cast<PollItem>(i), *ms);
     }
     if (last) {
