@@ -13,7 +13,7 @@ class TarvexApplication : public QApplication {
 public:
     TarvexApplication(int& argc, char** argv);
 
-    // A named instance's windows and boxes carry its radio's name in their titles: "Tarvex (IC-7300)".
+    // A named instance's windows and boxes carry its radio's name in their titles: "Tarvex (Bravo)".
     void NameInstance(const QString& rigName);
 
     bool notify(QObject* receiver, QEvent* event) override;

@@ -30,7 +30,8 @@ public:
 
     void Answered(const std::string& read);
     // The server says the radio has no such read at all (rigctld's "not available" or "not implemented",
-    // as for the VFO in use on an Icom): it costs no CAT, so it is a fact of the radio, not a gap to show.
+    // as for the VFO in use on CI-V radios): it costs no CAT, so it is a fact of the radio, not a gap to
+    // show.
     void Unavailable(const std::string& read, std::int64_t nowMs);
     void Refused(const std::string& read, std::string reason, std::int64_t nowMs);
     void Unanswered(const std::string& read, std::string reason, std::int64_t nowMs);

@@ -1,5 +1,7 @@
 #include "rig/rigctld/HamlibPrograms.h"
 
+#include "rig/RigLinkSettings.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -13,6 +15,15 @@ bool Runnable(const QFileInfo& file) {
 }
 
 } // namespace
+
+QStringList HamlibRadioArguments(const RigLinkSettings& settings) {
+    QStringList arguments{QStringLiteral("--model=%1").arg(settings.Model)};
+    if (!settings.Device.empty())
+        arguments << QStringLiteral("--rig-file=") + QString::fromStdString(settings.Device);
+    if (settings.Baud > 0)
+        arguments << QStringLiteral("--serial-speed=%1").arg(settings.Baud);
+    return arguments;
+}
 
 QString RigctldProgram(const std::string& chosen) {
     if (chosen.empty())

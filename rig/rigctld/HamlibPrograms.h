@@ -1,9 +1,15 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <string>
 
 namespace tarvex {
+
+struct RigLinkSettings;
+
+// How rigctld and rigctl are told which radio to open: the settings' model, serial device and speed.
+QStringList HamlibRadioArguments(const RigLinkSettings& settings);
 
 // The rigctld to run: the program the operator chose (a path; for a Hamlib built beside the distribution's),
 // or the one on PATH when none is chosen. Empty when it cannot be run.

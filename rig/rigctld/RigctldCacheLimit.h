@@ -16,8 +16,8 @@ class RigctldLink;
 // program leaves a daemon.
 //
 // Right after the panel selects a VFO or sets a split the short timeout is held at HoldMs instead: some of
-// Hamlib's back ends answer from the radio's state before the write for a while (the Kenwood one keeps the
-// radio's IF status for 0.5 s and its own writes do not renew it), and rigctld, which asks whether a VFO is
+// Hamlib's back ends answer from the radio's state before the write for a while (one keeps the radio's
+// status for 0.5 s and its own writes do not renew it), and rigctld, which asks whether a VFO is
 // already selected before it selects it, then skips the selection. Within HoldMs of the write the answer
 // comes from what the write left in rigctld's cache.
 class RigctldCacheLimit {

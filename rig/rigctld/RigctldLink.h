@@ -41,7 +41,7 @@ public:
     // Twice rigctld's default wait for a radio reply.
     static constexpr int LeastAnswerMs = 4000;
     // How long rigctld may take over a command the radio leaves unanswered: Hamlib waits the radio's timeout
-    // for each of its tries (2 s and 4 tries on the Yaesu back ends). Having given up (RPRT -5), rigctld
+    // for each of its tries (2 s and 4 tries on some back ends). Having given up (RPRT -5), rigctld
     // opens the radio again before it reads the next command, which may take as long: that command gets at
     // least this long too.
     static constexpr int RadioSilentMs = 20000;

@@ -26,16 +26,16 @@ class RigctldPollSchedule {
 public:
     static constexpr int FastPollMs = 80;
     static constexpr int QuietAfterMs = 1500;
-    // CAT commands each read costs, measured behind rigctld 4.5.4 and 4.7.2: the frequency 1 on every radio
-    // simulated here; the VFO and split 1 (IC-7300) to 5 (FTDX-101D), 2 on the FT-991; the mode 2 to 3; the
-    // other VFO 1.
+    // CAT commands each read costs, measured behind rigctld 4.5.4 and 4.7.2 on the radios simulated here
+    // (docs/how-the-poll-works.md): the frequency and the other VFO 1 on each, the VFO and split 1 to 5,
+    // the mode 2 to 3.
     static constexpr int SplitEveryMs = 1000;
     static constexpr int ModeEveryMs = 2000;
     static constexpr int OtherVfoEveryMs = 5000;
     // What a still dial's poll may ask of the radio each second, counted in frequency reads (one CAT
     // command each): flrig's load on the same radio (10.5 commands/s) less the power reading's half a
-    // command, and half a command more for counting by time (on the FT-991 the mode's three commands take
-    // the time of 2.8 frequency reads).
+    // command, and half a command more for counting by time (a short answer takes less time than a long
+    // one).
     static constexpr double BudgetReadsPerSecond = 9.5;
     // The VFO, split and mode reads are spread out at most this much.
     static constexpr double LongestStretch = 4.0;

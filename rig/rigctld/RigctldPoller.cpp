@@ -70,7 +70,7 @@ bool TakeVfo(RigState& seen, const RigctldReply& reply) {
 }
 
 // A split transmits on the VFO that does not receive, whatever rigctld names: with VFO B receiving, several
-// back ends name B (the TS-590SG's on every release, the IC-7300's on 4.5, the FTDX-101D's on 4.7). Taken
+// back ends name B, on some releases only (docs/hamlib-and-radios.md). Taken
 // after the round's VFO read, or the VFO selected last where the radio cannot tell.
 bool TakeSplit(RigState& seen, const RigctldReply& reply) {
     const auto split = ParseInt(reply.Value("Split"));

@@ -74,11 +74,7 @@ QString ModelUnknownProblem(int model) {
 } // namespace
 
 QStringList RigctldArguments(const RigLinkSettings& settings) {
-    QStringList arguments{QStringLiteral("--model=%1").arg(settings.Model)};
-    if (!settings.Device.empty())
-        arguments << QStringLiteral("--rig-file=") + QString::fromStdString(settings.Device);
-    if (settings.Baud > 0)
-        arguments << QStringLiteral("--serial-speed=%1").arg(settings.Baud);
+    QStringList arguments = HamlibRadioArguments(settings);
     arguments << QStringLiteral("--listen-addr=") + QLatin1String(OwnRigctldHost)
               << QStringLiteral("--port=%1").arg(settings.Port)
               // Every read reaches the radio, so a change shows at the next poll instead of after the cache.

@@ -76,11 +76,7 @@ QStringList RadioCheck::Arguments(const RigLinkSettings& chosen, const RigLinkSe
         return ThroughRigctld(Address(daemon->host, daemon->port));
     if (HeldByRunningRigctld(chosen, running))
         return {};
-    QStringList arguments{QStringLiteral("--model=%1").arg(chosen.Model)};
-    if (!chosen.Device.empty())
-        arguments << QStringLiteral("--rig-file=") + QString::fromStdString(chosen.Device);
-    if (chosen.Baud > 0)
-        arguments << QStringLiteral("--serial-speed=%1").arg(chosen.Baud);
+    QStringList arguments = HamlibRadioArguments(chosen);
     arguments << QStringLiteral("get_freq");
     // rigctl's raw command waits for the answer up to its ';'.
     if (!powerQuery.isEmpty())
