@@ -68,8 +68,11 @@ private:
     // How often item is read with the dial still, before any stretch.
     int PaceMs(PollItem item) const;
     int EveryMs(PollItem item, std::int64_t nowMs) const;
-    // What reading item takes the daemon, in ms; nothing while not measured.
-    std::optional<double> TookMs(PollItem item) const;
+    // Of the last measures of item, the one with fromTop longer ones (or the shortest); nothing while not
+    // measured.
+    std::optional<double> TookMs(PollItem item, std::size_t fromTop) const;
+    // What reading item takes the daemon, in ms, as a rule; nothing while not measured.
+    std::optional<double> TypicalMs(PollItem item) const;
 
     int pollMs_;
     bool split_ = false;

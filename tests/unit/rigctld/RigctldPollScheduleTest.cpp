@@ -1,5 +1,6 @@
 #include "rig/rigctld/RigctldPollSchedule.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
 #include <ostream>
@@ -80,16 +81,20 @@ TEST_P(RigctldPollCost, RareReadsSpreadOutOnlyAsFarAsTheRadiosBudgetNeeds) {
                                      {PollItem::VfoAndSplit, 1},
                                      {PollItem::Mode, 1},
                                      {PollItem::OtherFrequency, 1}};
+    // The longest frequency read reached the radio: one command; the others cost their time against it.
     double unitMs = 1;
     for (const Measured& m : c.measured)
         for (const double ms : m.ms) {
             schedule.Took(m.item, ms);
             if (m.item == PollItem::Frequency)
-                unitMs = ms;
+                unitMs = std::max(unitMs == 1 ? 0 : unitMs, ms);
         }
-    for (const Measured& m : c.measured)
-        if (m.item != PollItem::Frequency)
-            costs[m.item] = *m.ms.begin() / unitMs;
+    // What a read costs as a rule: its median measure.
+    for (const Measured& m : c.measured) {
+        std::vector<double> sorted = m.ms;
+        std::sort(sorted.begin(), sorted.end());
+        costs[m.item] = sorted[sorted.size() / 2] / unitMs;
+    }
 
     const auto reads = ReadsOver(schedule, schedule.NextDueMs(), 60000);
     EXPECT_GE(reads.at(PollItem::VfoAndSplit), c.splitReadsAtLeast);
@@ -133,6 +138,15 @@ INSTANTIATE_TEST_SUITE_P(
                  {{PollItem::Frequency, {3.4, 3.4, 3.4, 3.4, 3.5}},
                   {PollItem::VfoAndSplit, {6.6, 60.0, 6.6, 6.7, 0.01}},
                   {PollItem::Mode, {9.8, 0.02, 9.8, 9.9, 42.0}}},
+                 59,
+                 61},
+        // A daemon with a cache answers most frequency reads from it: they cost the radio nothing, and the
+        // VFO, split and mode reads, which reach the radio, fit beside the few that do.
+        CostCase{"CachedFrequency",
+                 150,
+                 {{PollItem::Frequency, {0.2, 0.2, 3.4, 0.2, 0.2, 3.4, 0.2, 0.2, 3.4}},
+                  {PollItem::VfoAndSplit, {6.6}},
+                  {PollItem::Mode, {9.8}}},
                  59,
                  61},
         // A poll so fast that the frequency alone is over the budget: the rare reads slow down, not stop.
