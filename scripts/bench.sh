@@ -34,7 +34,7 @@ cd "$(dirname "$0")/.."
 source bench/common.sh
 
 # The panel's own default poll interval (PollMs), which every row but the other-interval ones uses.
-poll_ms=150
+poll_ms=250
 idle_seconds=60
 changes=200
 isolated=24
@@ -319,7 +319,7 @@ if ! $radio_table; then
             measure_row "$dir" "$radio" "$poll_ms"
         done
     done
-    for poll in 250 100; do
+    for poll in 200 150; do
         measure_row "" ft991 "$poll"
     done
 fi

@@ -31,16 +31,6 @@ std::int64_t NowMs() {
         .count();
 }
 
-std::size_t ItemIndex(PollItem item) {
-    return static_cast<std::size_t>(item);
-}
-
-// For the time a read takes the daemon, finer than NowMs: a CAT command takes a few ms.
-double NowPreciseMs() {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 std::optional<std::int32_t> ParseHz(const std::optional<std::string>& text) {
     if (!text)
         return std::nullopt;
@@ -70,7 +60,7 @@ bool TakeVfo(RigState& seen, const RigctldReply& reply) {
 }
 
 // A split transmits on the VFO that does not receive, whatever rigctld names: with VFO B receiving, several
-// back ends name B, on some releases only (docs/hamlib-and-radios.md). Taken
+// back ends name B (the TS-590SG's on every release, the IC-7300's on 4.5, the FTDX-101D's on 4.7). Taken
 // after the round's VFO read, or the VFO selected last where the radio cannot tell.
 bool TakeSplit(RigState& seen, const RigctldReply& reply) {
     const auto split = ParseInt(reply.Value("Split"));
@@ -112,12 +102,6 @@ struct RigctldPoller::Round {
     bool stale = false;           // begun before the radio went silent: its answers do not show it back
     bool currentChanged = false;  // the frequency reads were made for another current VFO
     std::optional<RigVfo> unread; // the VFO not in use, which this round could not read
-    bool first = false;           // the poll's first round
-    // What each item's reads took the daemon: from the writing, or the answer before, to their answer.
-    // Nothing for an item a read of which failed or was not asked.
-    double sentMs = 0;
-    double lastAnswerMs = 0;
-    std::array<std::optional<double>, PollItemCount> tookMs{};
 };
 
 RigctldPoller::RigctldPoller(RigctldLink& link, RigctldCaps& caps, int pollMs, RoundHandler onRound,
@@ -243,13 +227,6 @@ void RigctldPoller::StartRound() {
         return rank(a) < rank(b);
     });
     round_ = round;
-    round->first = !polled_;
-    round->sentMs = NowPreciseMs();
-    for (const Read& read : round->reads)
-        round->tookMs[ItemIndex(read.item)] = 0.0;
-    for (const Read& read : round->reads)
-        if (read.failed)
-            round->tookMs[ItemIndex(read.item)].reset();
     for (std::size_t i = 0; i < round->reads.size(); ++i)
         if (!round->reads[i].failed)
             Send(round, i);
@@ -342,15 +319,10 @@ void RigctldPoller::Answered(const std::shared_ptr<Round>& round, std::size_t in
     }
     if (reply.TimedOut())
         lastUnanswered_ = read.line;
-    const double answeredMs = NowPreciseMs();
-    std::optional<double>& took = round->tookMs[ItemIndex(read.item)];
     if (RigState probe; reply.Ok() && read.take(probe, reply)) {
         read.answer = reply;
         gaps_.Answered(read.name);
-        if (took)
-            *took += answeredMs - std::max(round->sentMs, round->lastAnswerMs);
     } else {
-        took.reset();
         read.failed = true;
         if (reply.TimedOut())
             gaps_.Unanswered(read.name, "the radio does not answer \"" + read.line + "\" (RPRT -5)", now);
@@ -363,7 +335,6 @@ void RigctldPoller::Answered(const std::shared_ptr<Round>& round, std::size_t in
         else
             gaps_.Refused(read.name, "rigctld's answer to \"" + read.line + "\" is not understood", now);
     }
-    round->lastAnswerMs = answeredMs;
     // The reads still to come may wait behind the radio's silence at rigctld.
     if (!hadGaps && gaps_.Any())
         link_.Lengthen(RigctldLink::RadioSilentMs);
@@ -375,12 +346,6 @@ void RigctldPoller::Answered(const std::shared_ptr<Round>& round, std::size_t in
     } else if (last && !round->stale && std::exchange(mustAnswerWhole_, false)) {
         // Shown before it was whole: now the radio has answered.
         onRound_(0, true, true);
-    }
-    // The first round also waits for what the daemon says of the radio: no measure of the reads' cost.
-    if (last && !round->first) {
-        for (int i = 0; i < PollItemCount; ++i)
-            if (const std::optional<double>& ms = round->tookMs[ItemIndex(static_cast<PollItem>(i))])
-                schedule_.Took(static_cast<PollItem>(i), *ms);
     }
     if (last) {
         round_.reset();
