@@ -25,7 +25,7 @@ struct RigLinkSettings {
 #endif
     std::string Host = "127.0.0.1";
     std::int32_t Port = RigctldDefaultPort;
-    std::int32_t PollMs = 250;
+    std::int32_t PollMs = 140;
     // Hamlib model number; non-zero: the program runs its own rigctld on 127.0.0.1:Port for this radio.
     std::int32_t Model = 0;
     std::string Device{};  // the radio's serial device for the own rigctld

@@ -35,6 +35,13 @@ public:
     // Queues setting the timeout back to the value found, when it was changed; then runs done (also when
     // there is nothing to put back, at once). False when nothing was queued.
     bool Restore(RigctldLink& link, std::function<void()> done);
+    // The timeout in force as far as the program knows: nothing on a daemon that told none (one without a
+    // cache, or not asked yet).
+    std::optional<int> TimeoutMs() const {
+        if (!found_)
+            return std::nullopt;
+        return held_ ? HoldMs : Applied();
+    }
     // A new daemon: what was found on the old one no longer applies.
     void Forget() {
         found_.reset();

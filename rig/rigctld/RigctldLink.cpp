@@ -9,6 +9,7 @@
 namespace tarvex {
 
 RigctldLink::RigctldLink(QObject* parent) : QObject(parent) {
+    clock_.start();
     deadline_.setSingleShot(true);
     // A coarse timer may fire 5 % late: a quarter of a second on the request deadline.
     deadline_.setTimerType(Qt::PreciseTimer);
@@ -179,6 +180,7 @@ void RigctldLink::WritePending() {
         if (request.kind == Kind::Write && readOutstanding)
             break;
         request.written = true;
+        request.writtenNs = clock_.nsecsElapsed();
         reader_.Expect(RigctldCommands::FramingOf(request.line));
         bytes += request.line;
         bytes += '\n';
@@ -200,9 +202,14 @@ void RigctldLink::OnReadyRead() {
     const QByteArray bytes = socket_.readAll();
     const unsigned generation = generation_;
     RigctldReplyReader::Result result = reader_.Feed(std::string_view(bytes.constData(), bytes.size()));
-    for (const RigctldReply& reply : result.replies) {
+    const qint64 nowNs = clock_.nsecsElapsed();
+    for (RigctldReply& reply : result.replies) {
         Request request = std::move(queue_.front());
         queue_.pop_front();
+        // rigctld answers in order: it turned to this request when it was written or when the reply before
+        // went out. Replies read together give the first the time of all.
+        reply.tookMs = static_cast<double>(nowNs - std::max(request.writtenNs, lastReplyNs_)) / 1e6;
+        lastReplyNs_ = nowNs;
         sinceReply_.start();
         radioReopening_ = reply.TimedOut();
         overdue_ = false;

@@ -99,6 +99,7 @@ private:
         Kind kind = Kind::Read;
         int patienceMs = RequestTimeoutMs;
         bool written = false;
+        qint64 writtenNs = 0; // on clock_
     };
 
     void OnConnected();
@@ -115,6 +116,8 @@ private:
     QTcpSocket socket_;
     QTimer deadline_;
     QElapsedTimer sinceReply_; // since the last reply, or since connecting
+    QElapsedTimer clock_;      // for what rigctld takes over each request
+    qint64 lastReplyNs_ = 0;   // on clock_
     RigctldReplyReader reader_;
     std::deque<Request> queue_;
     State state_ = State::Closed;

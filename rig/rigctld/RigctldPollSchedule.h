@@ -1,7 +1,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace tarvex {
@@ -15,36 +17,67 @@ inline constexpr int PollItemCount = 4;
 // The current VFO's frequency is read every poll interval, and every FastPollMs while the dial moves (until
 // it has been still for QuietAfterMs). What rarely changes is read less often: the VFO and split every
 // SplitEveryMs, the mode every ModeEveryMs, the other VFO every OtherVfoEveryMs while split is off (with
-// split on it is the transmit frequency and goes with the split). A full read (after a write or a VFO or
-// split change) makes everything due at once.
+// split on it is the transmit frequency and goes with the split). An item due within half a frequency
+// interval of a frequency read goes with it, so that a still dial costs one round per interval. A full read
+// (after a write or a VFO or split change) makes everything due at once.
+//
+// Where a still dial's poll would ask more of the radio than BudgetReadsPerSecond, the VFO, split and mode
+// reads are spread out, all alike, up to LongestStretch; beyond that the frequency is read less often too.
+// What each read costs is learned from the time the daemon took over the reads that reached the radio,
+// against a frequency read's (one CAT command on every radio): a radio's reads differ from one model and
+// one Hamlib release to the next (docs/how-the-poll-works.md).
 class RigctldPollSchedule {
 public:
     static constexpr int FastPollMs = 80;
     static constexpr int QuietAfterMs = 1500;
-    // What each read costs the radio, per radio simulated here, is in docs/how-the-poll-works.md: the VFO and
-    // split 1 to 5 CAT commands, the mode 2 to 3, a frequency 1.
     static constexpr int SplitEveryMs = 1000;
     static constexpr int ModeEveryMs = 2000;
     static constexpr int OtherVfoEveryMs = 5000;
+    // What a still dial's poll may ask of the radio each second, in frequency reads: under the 10 commands a
+    // second that flrig asks of the costliest radio measured, with the power reading's half beside it.
+    static constexpr double BudgetReadsPerSecond = 9.2;
+    static constexpr double LongestStretch = 2.0;
 
     explicit RigctldPollSchedule(int pollMs);
 
     // The items due at nowMs, and from then on counted as read.
     std::vector<PollItem> TakeDue(std::int64_t nowMs);
-    // When the next item falls due.
+    // When the next round is due.
     std::int64_t NextDueMs() const;
     // The shortest pause between reads of the current VFO's frequency: what rigctld's cache must not outlast.
     int FastestMs() const;
 
     void ReadAllNow(std::int64_t nowMs);
     void FrequencyChanged(std::int64_t nowMs);
-    void SplitIs(bool on) { split_ = on; }
+    void SplitIs(bool on);
+    // A read of item reached the radio and took the daemon ms.
+    void Took(PollItem item, double ms);
+
+    // How often a still dial's items are read, once their cost is known.
+    struct Pace {
+        double stretch = 1;  // of the VFO, split and mode reads' intervals
+        int frequencyMs = 0; // between reads of the current VFO's frequency
+    };
+    Pace StillPace() const { return pace_; }
 
 private:
+    static constexpr std::size_t MeasuresKept = 9;
+    // Fewer measures than this are no rule.
+    static constexpr std::size_t MeasuresNeeded = 3;
+    struct Measures {
+        std::array<double, MeasuresKept> ms{};
+        std::size_t count = 0;
+    };
+
     int EveryMs(PollItem item, std::int64_t nowMs) const;
+    // The median of item's last measures; nothing while too few.
+    std::optional<double> TypicalMs(PollItem item) const;
+    void UpdatePace();
 
     int pollMs_;
     bool split_ = false;
+    Pace pace_;
+    std::array<Measures, PollItemCount> took_{};
     std::int64_t movingUntilMs_ = -1;
     std::array<std::int64_t, PollItemCount> dueMs_{};
 };

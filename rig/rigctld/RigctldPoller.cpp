@@ -1,5 +1,6 @@
 #include "rig/rigctld/RigctldPoller.h"
 
+#include "rig/rigctld/RigctldCacheLimit.h"
 #include "rig/rigctld/RigctldCaps.h"
 #include "rig/rigctld/RigctldCommands.h"
 #include "rig/rigctld/RigctldLink.h"
@@ -29,6 +30,10 @@ std::int64_t NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+std::size_t ItemIndex(PollItem item) {
+    return static_cast<std::size_t>(item);
 }
 
 std::optional<std::int32_t> ParseHz(const std::optional<std::string>& text) {
@@ -102,11 +107,14 @@ struct RigctldPoller::Round {
     bool stale = false;           // begun before the radio went silent: its answers do not show it back
     bool currentChanged = false;  // the frequency reads were made for another current VFO
     std::optional<RigVfo> unread; // the VFO not in use, which this round could not read
+    // What each item's reads took the daemon, for the items whose reads reached the radio: those asked
+    // longer after their last answer than the daemon's cache keeps it, and answered.
+    std::array<std::optional<double>, PollItemCount> tookMs{};
 };
 
-RigctldPoller::RigctldPoller(RigctldLink& link, RigctldCaps& caps, int pollMs, RoundHandler onRound,
-                             SilenceHandler onSilence, GapsHandler onGaps)
-    : link_(link), caps_(caps), schedule_(pollMs), onRound_(std::move(onRound)),
+RigctldPoller::RigctldPoller(RigctldLink& link, RigctldCaps& caps, const RigctldCacheLimit& cache, int pollMs,
+                             RoundHandler onRound, SilenceHandler onSilence, GapsHandler onGaps)
+    : link_(link), caps_(caps), cache_(cache), schedule_(pollMs), onRound_(std::move(onRound)),
       onSilence_(std::move(onSilence)), onGaps_(std::move(onGaps)) {
     timer_.setSingleShot(true);
     // A coarse timer wakes the event loop a few ms early and then again on time: two wake-ups per round.
@@ -175,6 +183,8 @@ void RigctldPoller::StartRound() {
         return;
     const std::int64_t now = NowMs();
     std::vector<PollItem> due = schedule_.TakeDue(now);
+    // The first round also waits for what the daemon says of the radio: no measure of what reads cost.
+    const bool measured = polled_;
     if (!polled_) {
         // The first round reads everything whatever is due.
         schedule_.ReadAllNow(now);
@@ -226,6 +236,13 @@ void RigctldPoller::StartRound() {
         };
         return rank(a) < rank(b);
     });
+    const int cacheMs = cache_.TimeoutMs().value_or(0);
+    for (const Read& read : round->reads)
+        if (measured && now - answeredMs_[ItemIndex(read.item)] >= cacheMs)
+            round->tookMs[ItemIndex(read.item)] = 0.0;
+    for (const Read& read : round->reads)
+        if (read.failed)
+            round->tookMs[ItemIndex(read.item)].reset();
     round_ = round;
     for (std::size_t i = 0; i < round->reads.size(); ++i)
         if (!round->reads[i].failed)
@@ -319,11 +336,16 @@ void RigctldPoller::Answered(const std::shared_ptr<Round>& round, std::size_t in
     }
     if (reply.TimedOut())
         lastUnanswered_ = read.line;
+    answeredMs_[ItemIndex(read.item)] = now;
+    std::optional<double>& took = round->tookMs[ItemIndex(read.item)];
     if (RigState probe; reply.Ok() && read.take(probe, reply)) {
         read.answer = reply;
         gaps_.Answered(read.name);
+        if (took)
+            *took += reply.tookMs;
     } else {
         read.failed = true;
+        took.reset();
         if (reply.TimedOut())
             gaps_.Unanswered(read.name, "the radio does not answer \"" + read.line + "\" (RPRT -5)", now);
         else if (reply.CannotBeDone())
@@ -339,6 +361,10 @@ void RigctldPoller::Answered(const std::shared_ptr<Round>& round, std::size_t in
     if (!hadGaps && gaps_.Any())
         link_.Lengthen(RigctldLink::RadioSilentMs);
     const bool last = --round->pending == 0;
+    if (last && !round->stale)
+        for (int i = 0; i < PollItemCount; ++i)
+            if (const std::optional<double>& ms = round->tookMs[ItemIndex(static_cast<PollItem>(i))])
+                schedule_.Took(static_cast<PollItem>(i), *ms);
     if (!round->applied && last) {
         Apply(*round, !round->stale);
     } else if (!round->applied) {

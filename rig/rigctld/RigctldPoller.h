@@ -16,6 +16,7 @@
 
 namespace tarvex {
 
+class RigctldCacheLimit;
 class RigctldCaps;
 class RigctldCommands;
 class RigctldLink;
@@ -52,8 +53,9 @@ public:
     // Longest wait for a read's next answer before the round is applied without it.
     static constexpr int ReadAnswerMs = 1000;
 
-    RigctldPoller(RigctldLink& link, RigctldCaps& caps, int pollMs, RoundHandler onRound,
-                  SilenceHandler onSilence, GapsHandler onGaps);
+    // cache: the daemon's cache timeout, for telling the reads that reached the radio.
+    RigctldPoller(RigctldLink& link, RigctldCaps& caps, const RigctldCacheLimit& cache, int pollMs,
+                  RoundHandler onRound, SilenceHandler onSilence, GapsHandler onGaps);
 
     // Starts polling the opened link with a round that reads everything.
     void Start();
@@ -104,6 +106,7 @@ private:
 
     RigctldLink& link_;
     RigctldCaps& caps_;
+    const RigctldCacheLimit& cache_;
     RigctldPollSchedule schedule_;
     RoundHandler onRound_;
     SilenceHandler onSilence_;
@@ -113,11 +116,12 @@ private:
     std::shared_ptr<Round> round_; // the round under way
     RigState state_;
     RigVfo selected_ = RigVfo::A;
-    std::array<std::optional<std::int32_t>, 2> written_; // by Index
-    ReadGaps gaps_;                                      // by rigctld's command names
-    std::optional<std::string> lastUnanswered_;          // the last reply's read, when rigctld gave up on it
-    bool mustAnswerWhole_ = false;                       // the link was lost in the middle of a round
-    bool radioSilent_ = false; // the poll found the whole radio silent and dropped the link
+    std::array<std::optional<std::int32_t>, 2> written_;   // by Index
+    std::array<std::int64_t, PollItemCount> answeredMs_{}; // each item's last answer
+    ReadGaps gaps_;                                        // by rigctld's command names
+    std::optional<std::string> lastUnanswered_; // the last reply's read, when rigctld gave up on it
+    bool mustAnswerWhole_ = false;              // the link was lost in the middle of a round
+    bool radioSilent_ = false;                  // the poll found the whole radio silent and dropped the link
     bool polled_ = false;
     bool running_ = false;
     unsigned roundSerial_ = 0;

@@ -22,6 +22,9 @@ struct RigctldReply {
 
     int code = 0;
     std::vector<std::pair<std::string, std::string>> fields;
+    // What rigctld took over the request, in ms: from its writing, or from the reply before when that came
+    // later, to this reply. Set by the link.
+    double tookMs = 0;
 
     bool Ok() const { return code == 0; }
     bool TimedOut() const { return code == TimeoutCode; }

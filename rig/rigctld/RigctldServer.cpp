@@ -219,7 +219,7 @@ private:
 
     std::unique_ptr<RigctldPoller> MakePoller() {
         return std::make_unique<RigctldPoller>(
-            link_, caps_, settings_.PollMs,
+            link_, caps_, cacheLimit_, settings_.PollMs,
             [this](std::int32_t changed, bool wroteMeanwhile, bool radioAnswers) {
                 OnRound(changed, wroteMeanwhile, radioAnswers);
             },

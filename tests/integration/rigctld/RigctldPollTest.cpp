@@ -5,6 +5,7 @@
 #include "rig/rigctld/RigctldServer.h"
 #include "tests/integration/rigctld/LoggingProxy.h"
 #include "tests/integration/rigctld/RigLinkTesting.h"
+#include "tests/support/RigctldClient.h"
 #include "tests/support/SimulatedRadio.h"
 
 #include <QEventLoop>
@@ -157,6 +158,58 @@ TEST_F(RigctldPollTest, RareItemsAreReadLessOftenAndAMovingDialFaster) {
     EXPECT_NE(std::search(splitOn.begin(), splitOn.end(), full.begin(), full.end()), splitOn.end())
         << "no full round after split changed";
 }
+
+struct SpreadCase {
+    const char* name;
+    const char* radio;
+    const char* cacheMs; // the daemon's cache timeout, which another program set
+    int splitReadsAtLeast;
+    int splitReadsAtMost;
+    int frequencyReadsAtLeast;
+};
+
+void PrintTo(const SpreadCase& spreadCase, std::ostream* out) {
+    *out << spreadCase.name;
+}
+
+class RigctldSpreadTest : public RigctldPollTest, public ::testing::WithParamInterface<SpreadCase> {};
+
+// At a 140 ms poll the VFO, split and mode reads are read less often than every 1 and 2 s where the frequency
+// reads reach the radio: on the FT-991 they cost two and three CAT commands, and the frequency keeps its
+// pace; on the FTDX-101D the VFO and split cost four to five, and the frequency gives way a little too. Where
+// the daemon answers the frequency from its cache, its reads cost the radio little: the rest keeps its pace.
+TEST_P(RigctldSpreadTest, CostlyReadsAreSpreadOutWhereTheFrequencyReachesTheRadio) {
+    SimulatedRadio::Options options;
+    options.radio = GetParam().radio;
+    SimulatedRadio radio(options);
+    RigctldClient other(radio.Port());
+    other.Ask("+\\set_cache " + std::string(GetParam().cacheMs), "");
+    LoggingProxy proxy(radio.Port());
+    RigLinkSettings settings = radio.LinkSettings(140);
+    settings.Port = proxy.Port();
+    const auto rigLink = ConnectedRigLink(settings);
+    ASSERT_TRUE(WaitUntil([&] { return rigLink->Rig1()->FreqA() != 0; }));
+    RunFor(5000ms); // long enough to learn what the reads cost
+
+    const std::size_t from = proxy.ClientLines().size();
+    RunFor(12000ms);
+    const auto lines = proxy.ClientLines();
+    const auto count = [&](const std::string& start) {
+        return std::count_if(lines.begin() + static_cast<long>(from), lines.end(),
+                             [&](const std::string& line) { return line.starts_with(start); });
+    };
+    // In 12 s: every second 12 split reads, spread out 6 to 8; every 140 ms 85 frequency reads (and two or
+    // three of the other VFO).
+    EXPECT_GE(count("+s "), GetParam().splitReadsAtLeast);
+    EXPECT_LE(count("+s "), GetParam().splitReadsAtMost);
+    EXPECT_GE(count("+f "), GetParam().frequencyReadsAtLeast);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RigctldSpreadTest,
+                         ::testing::Values(SpreadCase{"Ft991", "", "0", 4, 9, 75},
+                                           SpreadCase{"Ftdx101d", "ftdx101d", "0", 4, 9, 50},
+                                           SpreadCase{"CachedFrequency", "ftdx101d", "500", 11, 13, 75}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 // Mode and split changed at the radio reach the link's reads.
 TEST_F(RigctldPollTest, ModeAndSplitChangedAtTheRadioAreRead) {
