@@ -90,7 +90,7 @@ bench_stop_radio() {
 }
 
 # bench_write_settings FILE PORT [POLL_MS [RADIO [RIGLINK_LINES]]]: a settings file pointing the panel at
-# rigctld on PORT, polling every POLL_MS (250, the panel's default, when not given), with the power command an
+# rigctld on PORT, polling every POLL_MS (140, the panel's default, when not given), with the power command an
 # operator of catsim's RADIO sets: the defaults for the FT-991 (when not given), PC for the TS-590SG and the FTDX101D (which refuse
 # EX048), and rigctld's own power control for the IC-7300, whose CAT is binary, as the rig setup gives an
 # Icom. RIGLINK_LINES ("Key=value\n"...) go to the RigLink section too.
@@ -100,7 +100,7 @@ bench_write_settings() {
     ts590sg | ftdx101d) power='[PowerCMD]\nSetHeader=PC\nGetHeader=PC\nTerminator=;\nStrLen=6\n' ;;
     ic7300) power='[PowerCMD]\nMode=server\n' ;;
     esac
-    printf '[RigLink]\nServer=rigctld\nHost=127.0.0.1\nPort=%s\nPollMs=%s\n%b%b' "$2" "${3:-250}" "${5:-}" "$power" \
+    printf '[RigLink]\nServer=rigctld\nHost=127.0.0.1\nPort=%s\nPollMs=%s\n%b%b' "$2" "${3:-140}" "${5:-}" "$power" \
         >"$1"
 }
 

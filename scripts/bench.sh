@@ -34,7 +34,7 @@ cd "$(dirname "$0")/.."
 source bench/common.sh
 
 # The panel's own default poll interval (PollMs), which every row but the other-interval ones uses.
-poll_ms=250
+poll_ms=140
 idle_seconds=60
 changes=200
 isolated=24

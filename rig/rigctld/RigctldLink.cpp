@@ -5,6 +5,9 @@
 #include <QDeadlineTimer>
 #include <QThread>
 #include <algorithm>
+#ifndef _WIN32
+#include <sys/socket.h>
+#endif
 
 namespace tarvex {
 
@@ -193,7 +196,25 @@ void RigctldLink::WritePending() {
         deadline_.start(static_cast<int>(
             std::max<qint64>(patienceMs - sinceReply_.elapsed(), std::min(patienceMs, LeastAnswerMs))));
     }
-    socket_.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    WriteNow(bytes);
+}
+
+void RigctldLink::WriteNow(const std::string& bytes) {
+    std::size_t sent = 0;
+#ifndef _WIN32
+    // Straight to the socket when nothing waits before it: the buffered write turns the socket's write
+    // notifier on and off, and each change wakes the GLib event loop once more. What the socket does not take,
+    // and any error, goes the buffered way.
+    const qintptr descriptor = socket_.socketDescriptor();
+    if (descriptor >= 0 && socket_.bytesToWrite() == 0) {
+        const ssize_t written =
+            ::send(static_cast<int>(descriptor), bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        sent = written > 0 ? static_cast<std::size_t>(written) : 0;
+    }
+#endif
+    if (sent == bytes.size())
+        return;
+    socket_.write(bytes.data() + sent, static_cast<qint64>(bytes.size() - sent));
     // Out now rather than on the next turn of the event loop: one wake-up less per round.
     socket_.flush();
 }

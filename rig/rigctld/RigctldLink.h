@@ -106,6 +106,7 @@ private:
     void OnReadyRead();
     void OnVfoMode(const RigctldReply& reply);
     void WritePending();
+    void WriteNow(const std::string& bytes);
     // How long rigctld may stay silent once it has turned to request.
     int PatienceMs(const Request& request) const;
     // rigctld has sent nothing for the patience of the request it works on.

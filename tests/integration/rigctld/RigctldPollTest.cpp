@@ -175,9 +175,10 @@ void PrintTo(const SpreadCase& spreadCase, std::ostream* out) {
 class RigctldSpreadTest : public RigctldPollTest, public ::testing::WithParamInterface<SpreadCase> {};
 
 // At a 140 ms poll the VFO, split and mode reads are read less often than every 1 and 2 s where the frequency
-// reads reach the radio: on the FT-991 they cost two and three CAT commands, and the frequency keeps its
-// pace; on the FTDX-101D the VFO and split cost four to five, and the frequency gives way a little too. Where
-// the daemon answers the frequency from its cache, its reads cost the radio little: the rest keeps its pace.
+// reads reach the radio: on the FT-991 they cost two and three CAT commands, on the FTDX-101D four to five
+// and two; the frequency keeps its pace (were each read's time counted from the round's start, the later
+// reads would look costlier and the frequency would give way). Where the daemon answers the frequency from
+// its cache, its reads cost the radio little: the rest keeps its pace.
 TEST_P(RigctldSpreadTest, CostlyReadsAreSpreadOutWhereTheFrequencyReachesTheRadio) {
     SimulatedRadio::Options options;
     options.radio = GetParam().radio;
@@ -198,7 +199,7 @@ TEST_P(RigctldSpreadTest, CostlyReadsAreSpreadOutWhereTheFrequencyReachesTheRadi
         return std::count_if(lines.begin() + static_cast<long>(from), lines.end(),
                              [&](const std::string& line) { return line.starts_with(start); });
     };
-    // In 12 s: every second 12 split reads, spread out 6 to 8; every 140 ms 85 frequency reads (and two or
+    // In 12 s: every second 12 split reads, spread out 7 to 9; every 140 ms 85 frequency reads (and two or
     // three of the other VFO).
     EXPECT_GE(count("+s "), GetParam().splitReadsAtLeast);
     EXPECT_LE(count("+s "), GetParam().splitReadsAtMost);
@@ -206,7 +207,7 @@ TEST_P(RigctldSpreadTest, CostlyReadsAreSpreadOutWhereTheFrequencyReachesTheRadi
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RigctldSpreadTest,
-                         ::testing::Values(SpreadCase{"Ft991", "", "0", 4, 9, 75},
+                         ::testing::Values(SpreadCase{"Ft991", "", "0", 4, 10, 78},
                                            SpreadCase{"Ftdx101d", "ftdx101d", "0", 4, 9, 50},
                                            SpreadCase{"CachedFrequency", "ftdx101d", "500", 11, 13, 75}),
                          [](const auto& param) { return std::string(param.param.name); });

@@ -132,17 +132,18 @@ INSTANTIATE_TEST_SUITE_P(
         // The FT-991 at 250 ms: the split's two commands and the mode's three fit.
         CostCase{"CheapReads", 250, Ft991, 59, 61, 239},
         // At 140 ms they do not: they are spread out, the frequency keeps its pace.
-        CostCase{"SpreadOut", 140, Ft991, 35, 45, 427},
-        // The FTDX-101D at 140 ms: the VFO and split cost three commands, further spread out.
+        CostCase{"SpreadOut", 140, Ft991, 30, 45, 427},
+        // The FTDX-101D at 140 ms: the VFO and split cost three commands, spread out as far as they go, and
+        // the frequency gives way a little.
         CostCase{"CostlyReads",
                  140,
                  {{PollItem::Frequency, {6.4, 6.5, 6.4}},
                   {PollItem::VfoAndSplit, {18.8, 18.7, 18.8}},
                   {PollItem::Mode, {12.5, 12.5, 12.6}},
                   {PollItem::OtherFrequency, {6.4, 6.4, 6.4}}},
-                 30,
-                 36,
-                 427},
+                 29,
+                 31,
+                 400},
         // Reads costlier still: spread out as far as they go, and the frequency gives way.
         CostCase{"CostlierStill",
                  140,
@@ -164,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
                  239},
         // A poll so fast that the frequency alone is over the budget: the frequency slows down, the rare
         // reads do not stop.
-        CostCase{"FrequencyAloneOverBudget", 50, Ft991, 29, 31, 450}),
+        CostCase{"FrequencyAloneOverBudget", 50, Ft991, 29, 31, 420}),
     [](const testing::TestParamInfo<CostCase>& tested) { return std::string(tested.param.name); });
 
 } // namespace

@@ -104,7 +104,7 @@ TEST_F(SettingsStoreTest, FirstSaveWritesEveryKeyInItsSection) {
               "[Position]\nLeft=500\nTop=200\nOnTop=0\n\n\n"
               "[RigLink]\nServer=" +
                   RigLinkSettings{}.Server +
-                  "\nHost=127.0.0.1\nPort=4532\nPollMs=250\nModel=0\nDevice=\nBaud=0\n");
+                  "\nHost=127.0.0.1\nPort=4532\nPollMs=140\nModel=0\nDevice=\nBaud=0\n");
 }
 
 TEST_F(SettingsStoreTest, SavedValuesLoadBack) {
