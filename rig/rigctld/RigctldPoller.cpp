@@ -236,13 +236,11 @@ void RigctldPoller::StartRound() {
         };
         return rank(a) < rank(b);
     });
+    // A read that rests costs the radio nothing: the item's cost is what its other reads take.
     const int cacheMs = cache_.TimeoutMs().value_or(0);
     for (const Read& read : round->reads)
-        if (measured && now - answeredMs_[ItemIndex(read.item)] >= cacheMs)
+        if (measured && !read.failed && now - answeredMs_[ItemIndex(read.item)] >= cacheMs)
             round->tookMs[ItemIndex(read.item)] = 0.0;
-    for (const Read& read : round->reads)
-        if (read.failed)
-            round->tookMs[ItemIndex(read.item)].reset();
     round_ = round;
     for (std::size_t i = 0; i < round->reads.size(); ++i)
         if (!round->reads[i].failed)
