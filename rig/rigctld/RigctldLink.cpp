@@ -203,8 +203,8 @@ void RigctldLink::WriteNow(const std::string& bytes) {
     std::size_t sent = 0;
 #ifndef _WIN32
     // Straight to the socket when nothing waits before it: the buffered write turns the socket's write
-    // notifier on and off, and each change wakes the GLib event loop once more. What the socket does not take,
-    // and any error, goes the buffered way.
+    // notifier on and off, and each change wakes the GLib event loop once more. What the socket does not
+    // take, and any error, goes the buffered way.
     const qintptr descriptor = socket_.socketDescriptor();
     if (descriptor >= 0 && socket_.bytesToWrite() == 0) {
         const ssize_t written =
