@@ -12,10 +12,6 @@ constexpr int ShortestPollMs = 10;
 // However costly the rest, the frequency is read at least once a second.
 constexpr double FewestFrequencyReadsPerSecond = 1;
 
-std::size_t Index(PollItem item) {
-    return static_cast<std::size_t>(item);
-}
-
 double PerSecond(double cost, int everyMs) {
     return cost * 1000.0 / everyMs;
 }
@@ -49,12 +45,12 @@ int RigctldPollSchedule::EveryMs(PollItem item, std::int64_t nowMs) const {
 
 std::vector<PollItem> RigctldPollSchedule::TakeDue(std::int64_t nowMs) {
     // Items due within half a frequency interval of a frequency read go with it.
-    const bool frequencyDue = dueMs_[Index(PollItem::Frequency)] <= nowMs;
+    const bool frequencyDue = dueMs_[ItemIndex(PollItem::Frequency)] <= nowMs;
     const std::int64_t horizon = frequencyDue ? nowMs + EveryMs(PollItem::Frequency, nowMs) / 2 : nowMs;
     std::vector<PollItem> due;
     for (int i = 0; i < PollItemCount; ++i) {
         const auto item = static_cast<PollItem>(i);
-        std::int64_t& at = dueMs_[Index(item)];
+        std::int64_t& at = dueMs_[ItemIndex(item)];
         if (at > horizon)
             continue;
         due.push_back(item);
@@ -65,7 +61,7 @@ std::vector<PollItem> RigctldPollSchedule::TakeDue(std::int64_t nowMs) {
 }
 
 std::int64_t RigctldPollSchedule::NextDueMs() const {
-    const std::int64_t frequency = dueMs_[Index(PollItem::Frequency)];
+    const std::int64_t frequency = dueMs_[ItemIndex(PollItem::Frequency)];
     const std::int64_t together = frequency - EveryMs(PollItem::Frequency, frequency) / 2;
     std::int64_t next = frequency;
     for (const std::int64_t at : dueMs_)
@@ -81,7 +77,7 @@ void RigctldPollSchedule::ReadAllNow(std::int64_t nowMs) {
 
 void RigctldPollSchedule::FrequencyChanged(std::int64_t nowMs) {
     movingUntilMs_ = nowMs + QuietAfterMs;
-    std::int64_t& next = dueMs_[Index(PollItem::Frequency)];
+    std::int64_t& next = dueMs_[ItemIndex(PollItem::Frequency)];
     next = std::min(next, nowMs + FastestMs());
 }
 
@@ -93,7 +89,7 @@ void RigctldPollSchedule::SplitIs(bool on) {
 }
 
 void RigctldPollSchedule::Took(PollItem item, double ms) {
-    Measures& measures = took_[Index(item)];
+    Measures& measures = took_[ItemIndex(item)];
     measures.ms[measures.count++ % MeasuresKept] = ms;
     UpdatePace();
 }
@@ -101,7 +97,7 @@ void RigctldPollSchedule::Took(PollItem item, double ms) {
 std::optional<double> RigctldPollSchedule::TypicalMs(PollItem item) const {
     // The median: a read that waited behind another client's command, or whose answer came in with the one
     // before it, took longer or shorter than it costs the radio.
-    const Measures& measures = took_[Index(item)];
+    const Measures& measures = took_[ItemIndex(item)];
     const std::size_t count = std::min(measures.count, MeasuresKept);
     if (count < MeasuresNeeded)
         return std::nullopt;

@@ -12,6 +12,11 @@ namespace tarvex {
 enum class PollItem { Frequency, VfoAndSplit, Mode, OtherFrequency };
 inline constexpr int PollItemCount = 4;
 
+// An item's place in arrays of PollItemCount.
+inline std::size_t ItemIndex(PollItem item) {
+    return static_cast<std::size_t>(item);
+}
+
 // When each item is read next. Times are in ms on one steady clock.
 //
 // The current VFO's frequency is read every poll interval, and every FastPollMs while the dial moves (until
@@ -53,14 +58,12 @@ public:
     // A read of item reached the radio and took the daemon ms.
     void Took(PollItem item, double ms);
 
+private:
     // How often a still dial's items are read, once their cost is known.
     struct Pace {
         double stretch = 1;  // of the VFO, split and mode reads' intervals
         int frequencyMs = 0; // between reads of the current VFO's frequency
     };
-    Pace StillPace() const { return pace_; }
-
-private:
     static constexpr std::size_t MeasuresKept = 9;
     // Fewer measures than this are no rule.
     static constexpr std::size_t MeasuresNeeded = 3;

@@ -32,10 +32,6 @@ std::int64_t NowMs() {
         .count();
 }
 
-std::size_t ItemIndex(PollItem item) {
-    return static_cast<std::size_t>(item);
-}
-
 std::optional<std::int32_t> ParseHz(const std::optional<std::string>& text) {
     if (!text)
         return std::nullopt;
